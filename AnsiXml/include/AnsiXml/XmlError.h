@@ -1,0 +1,46 @@
+// The one exception type of the library.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace AnsiXml {
+
+// ----------------------------------------------------------------------------
+// EXmlError
+// ----------------------------------------------------------------------------
+
+// A library failure: carries its message (UTF-8) and, for a reader failure,
+// the byte offset of the input where reading stopped (-1 when there is none).
+class EXmlError : public std::exception {
+public:
+    // A failure with the given UTF-8 message and no position.
+    explicit EXmlError(std::string message) : Message_(std::move(message)) {}
+    // A failure with a message and the input offset where it happened.
+    EXmlError(std::string message, int64_t offset) : Message_(std::move(message)), Offset_(offset) {}
+
+    // The message, UTF-8, exactly as the library words it.
+    const char* what() const noexcept override { return Message_.c_str(); }
+    // The message as a string.
+    const std::string& Message() const noexcept { return Message_; }
+    // Byte offset of the input where a reader failure stopped, or -1.
+    int64_t Offset() const noexcept { return Offset_; }
+    // Attaches the input offset (used by the readers as a failure leaves them).
+    void SetOffset(int64_t offset) noexcept { Offset_ = offset; }
+
+private:
+    std::string Message_;
+    int64_t Offset_ = -1;
+};
+
+// Raises EXmlError with a UTF-8 message.
+[[noreturn]] void RaiseXmlError(std::string message);
+
+// Fills each "%s" or "%c" or "%d" of a message template, in order, with the
+// given UTF-8 arguments; windows-1251 arguments must be converted first.
+std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args);
+
+}  // namespace AnsiXml

@@ -1,0 +1,19 @@
+// Resources of the program's own module, for LoadFromResource.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace AnsiXml {
+
+// Registers bytes as the resource of that type and name (off Windows, where
+// a program has no resource section; on Windows the module's own resources
+// are looked up first). The bytes are copied.
+void RegisterXmlResource(std::string_view type, std::string_view name, std::string_view bytes);
+// Removes every registered resource.
+void ClearXmlResources();
+// Finds a resource of the program by type and name; false when there is none
+// or it is empty.
+bool FindXmlResource(std::string_view type, std::string_view name, std::string& bytes);
+
+}  // namespace AnsiXml

@@ -1,0 +1,536 @@
+// The library objects behind the interfaces: the counted base, the name
+// table, node lists and every node kind. Internal to the library and its tests.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AnsiXml/XmlInterfaces.h"
+#include "AnsiXml/XmlValue.h"
+
+namespace AnsiXml {
+
+class TXmlSource;
+class TBinXmlReader;
+class TBinXmlWriter;
+class TXmlNode;
+class TXmlElement;
+class TXmlDocument;
+
+// ----------------------------------------------------------------------------
+// Growth rule
+// ----------------------------------------------------------------------------
+
+// The next capacity of a child list or attribute array: +4 up to 8, +16 up to
+// 64, then +25%.
+constexpr int32_t GrowCapacity(int32_t capacity) noexcept {
+    if (capacity <= 8) return capacity + 4;
+    if (capacity <= 64) return capacity + 16;
+    return capacity + capacity / 4;
+}
+
+// ----------------------------------------------------------------------------
+// TXmlBase
+// ----------------------------------------------------------------------------
+
+// The reference-counted base of every library object. The count starts at 0;
+// the object destroys itself when the last reference goes. Destruction runs
+// as a loop, not a recursion, so a tree of any depth is released on a small
+// stack.
+class TXmlBase : public virtual IXmlBase {
+public:
+    void AddRef() noexcept override { RefCount_.fetch_add(1, std::memory_order_relaxed); }
+    void Release() noexcept override;
+    TXmlBase* ImplementingObject() noexcept override { return this; }
+
+    // The current count (for tests).
+    int32_t RefCount() const noexcept { return RefCount_.load(std::memory_order_relaxed); }
+
+protected:
+    TXmlBase() = default;
+    virtual ~TXmlBase() = default;
+    TXmlBase(const TXmlBase&) = delete;
+    TXmlBase& operator=(const TXmlBase&) = delete;
+
+    // A pointer-sized field that is free once the count is 0, used to chain
+    // the object for deferred destruction; null destroys at once.
+    virtual TXmlBase** PendingLink() noexcept { return nullptr; }
+
+private:
+    std::atomic<int32_t> RefCount_{0};
+};
+
+// The object behind an interface as a node, or the invalid-cast failure.
+TXmlNode* ToNode(IXmlBase* intf);
+// The invalid-cast failure "Invalid class typecast".
+[[noreturn]] void RaiseInvalidCast();
+
+// ----------------------------------------------------------------------------
+// TXmlNameTable
+// ----------------------------------------------------------------------------
+
+// One hash bucket: the ids whose names fall in it, in interning order.
+using TNameIndexArray = std::vector<int32_t>;
+
+// Interns names: each distinct name gets the next dense id.
+class TXmlNameTable final : public TXmlBase, public IXmlNameTable {
+public:
+    // A table with the given number of buckets holding the five starting names.
+    explicit TXmlNameTable(int32_t bucketCount);
+
+    int32_t NameToId(std::string_view name) override;
+    std::string IdToName(int32_t id) override;
+
+    // The hash of a name: h = h * 33 + byte, 32-bit wrap-around.
+    static uint32_t Hash(std::string_view name) noexcept {
+        uint32_t h = 0;
+        for (unsigned char c : name) h = h * 33 + c;
+        return h;
+    }
+    // The id of a name with its hash already computed (interning when new).
+    int32_t NameToIdHashed(std::string_view name, uint32_t hash);
+    // The stored name of an id from 0 to NameCount - 1.
+    const std::string& Name(int32_t id) const noexcept { return Names_[static_cast<size_t>(id)]; }
+    // The number of names.
+    int32_t NameCount() const noexcept { return static_cast<int32_t>(Names_.size()); }
+    // The number of buckets.
+    int32_t BucketCount() const noexcept { return static_cast<int32_t>(Buckets_.size()); }
+    // The ids of one bucket.
+    const TNameIndexArray& Bucket(int32_t index) const noexcept { return Buckets_[static_cast<size_t>(index)]; }
+    // Replaces names and buckets (the binary reader's restore); no checks.
+    void Assign(std::vector<std::string> names, std::vector<TNameIndexArray> buckets);
+
+    // Writes the name table block of binary XML.
+    void WriteBinary(TBinXmlWriter& writer) const;
+    // Reads the name table block of binary XML into this table.
+    void ReadBinary(TBinXmlReader& reader);
+
+    // The predefined ids.
+    int32_t TextId = -1, CDataId = -1, CommentId = -1, DocumentId = -1, XmlId = -1;
+
+private:
+    std::vector<std::string> Names_;
+    std::vector<TNameIndexArray> Buckets_;
+};
+
+// The library's shared table, as an object.
+TXmlNameTable& DefaultNameTableObject();
+
+// ----------------------------------------------------------------------------
+// TXmlNodeList
+// ----------------------------------------------------------------------------
+
+// A child list (with its Owner) or a selection (no Owner). Holds a counted
+// link to each node.
+class TXmlNodeList final : public TXmlBase, public IXmlNodeList {
+public:
+    // An empty list of the owner's children, or a selection when owner is null.
+    explicit TXmlNodeList(TXmlNode* owner) noexcept : Owner_(owner) {}
+    ~TXmlNodeList() override;
+
+    int32_t Count() override { return Count_; }
+    XmlPtr<IXmlNode> Item(int32_t index) override;
+    std::string Xml() override;
+
+    // The node at 0 to Count - 1, unchecked.
+    TXmlNode* Get(int32_t index) const noexcept { return Items_[index]; }
+    // The number of entries, without a virtual call.
+    int32_t Size() const noexcept { return Count_; }
+    // The length of the storage.
+    int32_t Capacity() const noexcept { return Capacity_; }
+    // The owner node, or null for a selection.
+    TXmlNode* Owner() const noexcept { return Owner_; }
+
+    // Inserts node at index (-1: at the end), counting it and, in a child
+    // list, setting its Parent and moving it to the owner's name table.
+    void Insert(TXmlNode* node, int32_t index);
+    // Takes out the node at index.
+    void Delete(int32_t index);
+    // Lets go of every node; the capacity remains.
+    void Clear() noexcept;
+    // Position of the first entry that is this very node, or -1.
+    int32_t IndexOf(const TXmlNode* node) const noexcept;
+    // Deletes the first entry that is node; gives its position, or -1.
+    int32_t Remove(TXmlNode* node);
+    // Puts node in the place of the entry at index.
+    void SetItem(int32_t index, TXmlNode* node);
+    // Makes room for at least capacity entries.
+    void Reserve(int32_t capacity);
+
+    // Reads XML text into the list until the end or "</" (the reader).
+    void ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth = 0);
+    // Writes the nodes as binary child records.
+    void WriteBinary(TBinXmlWriter& writer) const;
+    // Reads count binary child records into the list, with depth levels above.
+    void ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth);
+
+protected:
+    TXmlBase** PendingLink() noexcept override { return reinterpret_cast<TXmlBase**>(&Owner_); }
+
+private:
+    void Grow(int32_t capacity);
+    void Adopt(TXmlNode* node);
+    void LetGo(TXmlNode* node) noexcept;
+
+    TXmlNode* Owner_;
+    TXmlNode** Items_ = nullptr;
+    int32_t Count_ = 0;
+    int32_t Capacity_ = 0;
+};
+
+// ----------------------------------------------------------------------------
+// TXmlAttrData
+// ----------------------------------------------------------------------------
+
+// One attribute: a name id of the node's table and its value.
+struct TXmlAttrData {
+    int32_t NameId;
+    XmlValue Value;
+};
+
+// ----------------------------------------------------------------------------
+// TXmlNode
+// ----------------------------------------------------------------------------
+
+// The common part of every node kind.
+class TXmlNode : public TXmlBase, public virtual IXmlNode {
+public:
+    // ---- Fields ----
+    TXmlNode* Parent = nullptr;         // plain link: whose child list holds it
+    TXmlNameTable* NameTableObj;        // counted link, never null
+    int32_t AttrCount_ = 0;             // attributes in use
+    int32_t AttrCapacity_ = 0;          // length of Attrs_
+    TXmlAttrData* Attrs_ = nullptr;     // attribute records
+    TXmlNodeList* ChildList_ = nullptr; // counted link, null until needed
+
+    // ---- Virtual operations of the node classes ----
+    // The child list, created on first use.
+    TXmlNodeList& ChildList();
+    // Sets the name id (elements and instructions keep one).
+    virtual void SetNodeNameId(int32_t id) { (void)id; }
+    // The node written as XML text into out (the writer).
+    virtual void WriteXml(std::string& out);
+
+    // ---- IXmlNode ----
+    XmlPtr<IXmlNameTable> NameTable() override;
+    std::string NodeName() override;
+    int32_t NodeNameId() override = 0;
+    int32_t NodeType() override = 0;
+    std::string Text() override = 0;
+    void SetText(std::string_view text) override = 0;
+    ValueKind ValueType() override;
+    XmlValue NodeValue() override;
+    void SetNodeValue(const XmlValue& value) override;
+    std::string Xml() override;
+    XmlPtr<IXmlNode> CloneNode(bool deep) override;
+    XmlPtr<IXmlNode> ParentNode() override;
+    XmlPtr<IXmlDocument> OwnerDocument() override;
+    XmlPtr<IXmlNodeList> ChildNodes() override;
+    void AppendChild(const XmlPtr<IXmlNode>& node) override;
+    void InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild) override;
+    void ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& oldChild) override;
+    int32_t RemoveChild(const XmlPtr<IXmlNode>& node) override;
+    XmlPtr<IXmlElement> AppendElementById(int32_t nameId) override;
+    XmlPtr<IXmlElement> AppendElement(std::string_view name) override;
+    XmlPtr<IXmlText> AppendText(std::string_view text) override;
+    XmlPtr<IXmlCDATASection> AppendCDATA(std::string_view text) override;
+    XmlPtr<IXmlComment> AppendComment(std::string_view text) override;
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId, std::string_view data) override;
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target, std::string_view data) override;
+    std::string GetChildText(std::string_view name, std::string_view defaultText) override;
+    std::string GetChildTextById(int32_t nameId, std::string_view defaultText) override;
+    void SetChildText(std::string_view name, std::string_view text) override;
+    void SetChildTextById(int32_t nameId, std::string_view text) override;
+    XmlPtr<IXmlNode> NeedChildById(int32_t nameId) override;
+    XmlPtr<IXmlNode> NeedChild(std::string_view name) override;
+    XmlPtr<IXmlNode> EnsureChildById(int32_t nameId) override;
+    XmlPtr<IXmlNode> EnsureChild(std::string_view name) override;
+    void RemoveAllChildren() override;
+    XmlPtr<IXmlNodeList> SelectNodes(std::string_view name) override;
+    XmlPtr<IXmlNode> SelectSingleNode(std::string_view name) override;
+    XmlPtr<IXmlElement> FindElement(std::string_view name, std::string_view attrName,
+                                    const XmlValue& attrValue) override;
+    int32_t AttrCount() override { return AttrCount_; }
+    int32_t AttrNameId(int32_t index) override;
+    std::string AttrName(int32_t index) override;
+    void RemoveAttribute(std::string_view name) override;
+    void RemoveAttributeById(int32_t nameId) override;
+    void RemoveAllAttributes() override;
+    bool HasAttributeById(int32_t nameId) override;
+    bool HasAttribute(std::string_view name) override;
+    ValueKind AttributeTypeById(int32_t nameId) override;
+    ValueKind AttributeType(std::string_view name) override;
+    XmlValue GetVarAttributeById(int32_t nameId, const XmlValue& defaultValue) override;
+    XmlValue GetVarAttribute(std::string_view name, const XmlValue& defaultValue) override;
+    void SetVarAttributeById(int32_t nameId, const XmlValue& value) override;
+    void SetVarAttribute(std::string_view name, const XmlValue& value) override;
+    std::string NeedAttributeById(int32_t nameId) override;
+    std::string NeedAttribute(std::string_view name) override;
+    std::string GetAttributeById(int32_t nameId, std::string_view defaultText) override;
+    std::string GetAttribute(std::string_view name, std::string_view defaultText) override;
+    void SetAttributeById(int32_t nameId, std::string_view text) override;
+    void SetAttribute(std::string_view name, std::string_view text) override;
+    bool GetBoolAttributeById(int32_t nameId, bool defaultValue) override;
+    bool GetBoolAttribute(std::string_view name, bool defaultValue) override;
+    void SetBoolAttributeById(int32_t nameId, bool value) override;
+    void SetBoolAttribute(std::string_view name, bool value) override;
+    int32_t GetIntAttributeById(int32_t nameId, int32_t defaultValue) override;
+    int32_t GetIntAttribute(std::string_view name, int32_t defaultValue) override;
+    void SetIntAttributeById(int32_t nameId, int32_t value) override;
+    void SetIntAttribute(std::string_view name, int32_t value) override;
+    XmlDateTime GetDateTimeAttributeById(int32_t nameId, XmlDateTime defaultValue) override;
+    XmlDateTime GetDateTimeAttribute(std::string_view name, XmlDateTime defaultValue) override;
+    void SetDateTimeAttributeById(int32_t nameId, XmlDateTime value) override;
+    void SetDateTimeAttribute(std::string_view name, XmlDateTime value) override;
+    double GetFloatAttributeById(int32_t nameId, double defaultValue) override;
+    double GetFloatAttribute(std::string_view name, double defaultValue) override;
+    void SetFloatAttributeById(int32_t nameId, double value) override;
+    void SetFloatAttribute(std::string_view name, double value) override;
+    int32_t GetHexAttribute(std::string_view name, int32_t defaultValue) override;
+    int32_t GetHexAttributeById(int32_t nameId, int32_t defaultValue) override;
+    void SetHexAttribute(std::string_view name, int32_t value, int32_t digits) override;
+    void SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits) override;
+    int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values,
+                             int32_t defaultValue) override;
+    int32_t GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue) override;
+    int32_t NeedEnumAttribute(std::string_view name, std::span<const std::string> values) override;
+    int32_t NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values) override;
+    XmlValue GetValue(std::string_view path) override;
+    void SetValue(std::string_view path, const XmlValue& value) override;
+    XmlPtr<IXmlElement> AsElement() override { return nullptr; }
+    XmlPtr<IXmlText> AsText() override { return nullptr; }
+    XmlPtr<IXmlCDATASection> AsCDATASection() override { return nullptr; }
+    XmlPtr<IXmlComment> AsComment() override { return nullptr; }
+    XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return nullptr; }
+
+    // ---- Internal helpers ----
+    // The node's own interface pointer (no count taken).
+    virtual IXmlNode* Intf() noexcept { return this; }
+    // The attribute record with the name id, or null.
+    TXmlAttrData* FindAttr(int32_t nameId) noexcept;
+    // Sets an attribute (appending it when new) to a copy of value.
+    void SetAttr(int32_t nameId, const XmlValue& value);
+    // Sets an attribute, taking over value.
+    void SetAttr(int32_t nameId, XmlValue&& value);
+    // Removes an attribute when present.
+    void RemoveAttr(int32_t nameId) noexcept;
+    // True when the node has at least one child.
+    bool HasChildren() const noexcept { return ChildList_ && ChildList_->Size() > 0; }
+    // The nearest document of the Parent chain (itself included), or null.
+    TXmlDocument* OwnerDocumentObject() noexcept;
+    // True when the text of comments and CDATA keeps its whitespace here.
+    bool KeepsWhitespace() noexcept;
+    // Moves this subtree to another name table (ids translated).
+    void MoveToNameTable(TXmlNameTable& table);
+    // A copy of this node alone (no children), for CloneNode.
+    virtual TXmlNode* CloneShallow() = 0;
+    // The node kind's binary fields (after the type byte), without the body.
+    virtual void WriteBinaryHead(TBinXmlWriter& writer) const;
+    // Writes this node's binary NodeBody (attributes and children).
+    void WriteBinaryBody(TBinXmlWriter& writer) const;
+    // Reads a binary NodeBody into this node, with depth levels above.
+    void ReadBinaryBody(TBinXmlReader& reader, int32_t depth);
+    // Joined text of children (elements and documents).
+    std::string JoinedChildText();
+
+protected:
+    explicit TXmlNode(TXmlNameTable& table) noexcept;
+    ~TXmlNode() override;
+    TXmlBase** PendingLink() noexcept override { return reinterpret_cast<TXmlBase**>(&Parent); }
+    // Copies the attributes of other (exactly AttrCount records).
+    void CopyAttributes(const TXmlNode& other);
+    void ReplaceNameTable(TXmlNameTable& table) noexcept;
+
+private:
+    void GrowAttrs();
+    TXmlNode* FindChildById(int32_t nameId) noexcept;
+};
+
+// ----------------------------------------------------------------------------
+// TXmlElement
+// ----------------------------------------------------------------------------
+
+// An element: name id, stored value, attributes and children.
+class TXmlElement final : public TXmlNode, public IXmlElement {
+public:
+    // A new element with the name id in the table.
+    TXmlElement(TXmlNameTable& table, int32_t nameId) noexcept : TXmlNode(table), NameId(nameId) {}
+
+    int32_t NameId;
+    XmlValue StoredValue;
+
+    void SetNodeNameId(int32_t id) override { NameId = id; }
+    int32_t NodeNameId() override { return NameId; }
+    int32_t NodeType() override { return ELEMENT_NODE; }
+    std::string Text() override;
+    void SetText(std::string_view text) override;
+    ValueKind ValueType() override;
+    XmlValue NodeValue() override;
+    void SetNodeValue(const XmlValue& value) override;
+    XmlPtr<IXmlElement> AsElement() override { return this; }
+    void SetCDATA(std::string_view text) override;
+    void SetBinaryData(const void* buffer, int32_t size, int32_t lineLength) override;
+    std::string BinaryData() override;
+    IXmlNode* Intf() noexcept override { return this; }
+    TXmlNode* CloneShallow() override;
+    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+
+private:
+    void RemoveTextContent();
+};
+
+// ----------------------------------------------------------------------------
+// TXmlText
+// ----------------------------------------------------------------------------
+
+// A text node holding a typed value.
+class TXmlText final : public TXmlNode, public IXmlText {
+public:
+    // A new text node with the value.
+    TXmlText(TXmlNameTable& table, XmlValue value) noexcept : TXmlNode(table), Value(std::move(value)) {}
+
+    XmlValue Value;
+
+    int32_t NodeNameId() override { return NameTableObj->TextId; }
+    int32_t NodeType() override { return TEXT_NODE; }
+    std::string Text() override { return ValueToText(Value); }
+    void SetText(std::string_view text) override { Value = XmlValue::FromString(text); }
+    ValueKind ValueType() override { return Value.Kind(); }
+    XmlValue NodeValue() override { return Value; }
+    void SetNodeValue(const XmlValue& value) override { Value = value; }
+    XmlPtr<IXmlText> AsText() override { return this; }
+    IXmlNode* Intf() noexcept override { return this; }
+    TXmlNode* CloneShallow() override;
+    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+};
+
+// ----------------------------------------------------------------------------
+// TXmlCharacterData, TXmlCDATASection, TXmlComment
+// ----------------------------------------------------------------------------
+
+// The common part of CDATA sections and comments: a plain text.
+class TXmlCharacterData : public TXmlNode, public virtual IXmlCharacterData {
+public:
+    std::string Data;
+
+    std::string Text() override;
+    void SetText(std::string_view text) override { Data.assign(text); }
+
+protected:
+    TXmlCharacterData(TXmlNameTable& table, std::string_view text) : TXmlNode(table), Data(text) {}
+};
+
+// A CDATA section.
+class TXmlCDATASection final : public TXmlCharacterData, public IXmlCDATASection {
+public:
+    // A new section with the text.
+    TXmlCDATASection(TXmlNameTable& table, std::string_view text) : TXmlCharacterData(table, text) {}
+
+    int32_t NodeNameId() override { return NameTableObj->CDataId; }
+    int32_t NodeType() override { return CDATA_SECTION_NODE; }
+    XmlPtr<IXmlCDATASection> AsCDATASection() override { return this; }
+    IXmlNode* Intf() noexcept override { return this; }
+    TXmlNode* CloneShallow() override;
+    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+};
+
+// A comment.
+class TXmlComment final : public TXmlCharacterData, public IXmlComment {
+public:
+    // A new comment with the text.
+    TXmlComment(TXmlNameTable& table, std::string_view text) : TXmlCharacterData(table, text) {}
+
+    int32_t NodeNameId() override { return NameTableObj->CommentId; }
+    int32_t NodeType() override { return COMMENT_NODE; }
+    XmlPtr<IXmlComment> AsComment() override { return this; }
+    IXmlNode* Intf() noexcept override { return this; }
+    TXmlNode* CloneShallow() override;
+    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+};
+
+// ----------------------------------------------------------------------------
+// TXmlProcessingInstruction
+// ----------------------------------------------------------------------------
+
+// A processing instruction: target id and data text, or attributes for a
+// declaration that was read.
+class TXmlProcessingInstruction final : public TXmlNode, public IXmlProcessingInstruction {
+public:
+    // A new instruction with the target id and data text.
+    TXmlProcessingInstruction(TXmlNameTable& table, int32_t targetId, std::string_view data)
+        : TXmlNode(table), TargetId(targetId), Data(data) {}
+
+    int32_t TargetId;
+    std::string Data;
+
+    void SetNodeNameId(int32_t id) override { TargetId = id; }
+    int32_t NodeNameId() override { return TargetId; }
+    int32_t NodeType() override { return PROCESSING_INSTRUCTION_NODE; }
+    std::string Text() override { return Data; }
+    void SetText(std::string_view text) override { Data.assign(text); }
+    XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return this; }
+    IXmlNode* Intf() noexcept override { return this; }
+    TXmlNode* CloneShallow() override;
+    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+};
+
+// ----------------------------------------------------------------------------
+// TXmlDocument
+// ----------------------------------------------------------------------------
+
+// A document: the root of a tree.
+class TXmlDocument final : public TXmlNode, public IXmlDocument {
+public:
+    // A new, empty document on the table.
+    explicit TXmlDocument(TXmlNameTable& table) noexcept : TXmlNode(table) {}
+
+    bool KeepWhitespace_ = DefaultKeepWhitespace;
+
+    int32_t NodeNameId() override { return NameTableObj->DocumentId; }
+    int32_t NodeType() override { return DOCUMENT_NODE; }
+    std::string Text() override { return JoinedChildText(); }
+    void SetText(std::string_view text) override;
+    IXmlNode* Intf() noexcept override { return this; }
+    TXmlNode* CloneShallow() override;
+
+    XmlPtr<IXmlElement> DocumentElement() override;
+    std::string BinaryString() override;
+    bool KeepWhitespace() override { return KeepWhitespace_; }
+    void SetKeepWhitespace(bool value) override { KeepWhitespace_ = value; }
+    XmlPtr<IXmlElement> NewDocumentById(std::string_view version, std::string_view encoding,
+                                        int32_t rootNameId) override;
+    XmlPtr<IXmlElement> NewDocument(std::string_view version, std::string_view encoding,
+                                    std::string_view rootName) override;
+    XmlPtr<IXmlElement> CreateElementById(int32_t nameId) override;
+    XmlPtr<IXmlElement> CreateElement(std::string_view name) override;
+    XmlPtr<IXmlText> CreateText(std::string_view text) override;
+    XmlPtr<IXmlCDATASection> CreateCDATASection(std::string_view text) override;
+    XmlPtr<IXmlComment> CreateComment(std::string_view text) override;
+    XmlPtr<IXmlProcessingInstruction> CreateProcessingInstruction(std::string_view target,
+                                                                  std::string_view data) override;
+    XmlPtr<IXmlProcessingInstruction> CreateProcessingInstructionById(int32_t targetId,
+                                                                      std::string_view data) override;
+    void LoadFromString(std::string_view text) override;
+    void LoadBinaryFromString(std::string_view text) override;
+    void LoadFromStream(TXmlStream& stream) override;
+    void Load(std::string_view fileName) override;
+    void LoadFromResource(std::string_view type, std::string_view name) override;
+    void SaveToStream(TXmlStream& stream) override;
+    void Save(std::string_view fileName) override;
+    void SaveBinaryToStream(TXmlStream& stream, uint32_t options) override;
+    void SaveBinary(std::string_view fileName, uint32_t options) override;
+
+    // Removes all children and attributes (the start of every load).
+    void ClearContent();
+    // Takes a new, empty name table of 4096 buckets (binary loads).
+    TXmlNameTable& ReplaceWithFreshNameTable();
+    // Writes the binary form (table block and body) after the header.
+    void WriteBinaryContent(TBinXmlWriter& writer);
+    // Reads the binary form (table block and body) after the header.
+    void ReadBinaryContent(TBinXmlReader& reader);
+};
+
+}  // namespace AnsiXml
