@@ -1,0 +1,71 @@
+// The tweak run: the folder check, then every ticked tweak in its fixed order.
+// Shared by the windows and the command-line front end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DolmenTweaks {
+
+// ----------------------------------------------------------------------------
+// Inputs
+// ----------------------------------------------------------------------------
+
+// The eight tweaks, in the order in which the run applies them.
+enum class TTweak {
+    Tremble,        // step 1: no screen shake of two spells
+    Inventory,      // step 2: stretchable bag window
+    DayOnly,        // step 3: always day
+    FullEnemyInfo,  // step 4: full clan name in the target panel
+    EarthArrow,     // step 5: light arrow instead of stone arrow
+    Autoreplay,     // step 6: the auto-reply file
+    ClanChar,       // step 7: private-message button in the clan chat
+    SolidChat,      // step 8: no clicks through the chat
+};
+
+// Number of tweaks.
+constexpr int TweakCount = 8;
+
+// Which tweaks are ticked, indexed by TTweak.
+struct TTweakSelection {
+    bool Ticked[TweakCount] = {};
+
+    // True when the tweak is ticked.
+    bool operator[](TTweak tweak) const { return Ticked[static_cast<int>(tweak)]; }
+    // The tick of one tweak.
+    bool& operator[](TTweak tweak) { return Ticked[static_cast<int>(tweak)]; }
+    // The window's initial ticks: every tweak but the auto-reply file.
+    static TTweakSelection Initial();
+};
+
+// Everything the run reads from the window.
+struct TTweakInputs {
+    std::string FolderText;      // the install folder as typed, UTF-8
+    TTweakSelection Tweaks;      // the eight check boxes
+    bool MakeBackups = false;    // the hidden backup option
+};
+
+// ----------------------------------------------------------------------------
+// The run
+// ----------------------------------------------------------------------------
+
+// Shows the folder message (UTF-8 text) in the platform's message box.
+using TShowFolderMessage = std::function<void(const std::string& text)>;
+
+// What a run did, for the command-line front end.
+struct TTweakReport {
+    std::vector<std::string> WrittenFiles;  // full paths, in the order written
+};
+
+// The folder message of a failed folder check.
+extern const char* const FolderMessage;
+
+// Runs the tweaks: false when the folder check failed (after showing the
+// message), true when every ticked step finished. A step's failure is raised
+// as an exception (AnsiXml::EXmlError or DolmenTweaks::ETweakError) with the
+// files of earlier steps saved.
+bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report = nullptr);
+
+}  // namespace DolmenTweaks
