@@ -1,1 +1,230 @@
-// (to be written)
+// Attributes: storage in first-set order, and the typed reads and writes.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "AnsiXml/CodePage.h"
+#include "AnsiXml/XmlError.h"
+#include "model/XmlNodes.h"
+
+namespace AnsiXml {
+
+// ---- Storage ------------------------------------------------------------------
+
+TXmlAttrData* TXmlNode::FindAttr(int32_t nameId) noexcept {
+    for (int32_t i = 0; i < AttrCount_; ++i) {
+        if (Attrs_[i].NameId == nameId) return &Attrs_[i];
+    }
+    return nullptr;
+}
+
+// Values are relocatable byte for byte, so the array grows with realloc.
+void TXmlNode::GrowAttrs() {
+    int32_t capacity = GrowCapacity(AttrCapacity_);
+    void* attrs = std::realloc(static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
+    if (attrs == nullptr) throw std::bad_alloc();
+    Attrs_ = static_cast<TXmlAttrData*>(attrs);
+    AttrCapacity_ = capacity;
+}
+
+void TXmlNode::SetAttr(int32_t nameId, const XmlValue& value) {
+    if (TXmlAttrData* attr = FindAttr(nameId)) {
+        attr->Value = value;
+        return;
+    }
+    SetAttr(nameId, XmlValue(value));
+}
+
+void TXmlNode::SetAttr(int32_t nameId, XmlValue&& value) {
+    if (TXmlAttrData* attr = FindAttr(nameId)) {
+        attr->Value = std::move(value);
+        return;
+    }
+    if (AttrCount_ == AttrCapacity_) GrowAttrs();
+    new (&Attrs_[AttrCount_]) TXmlAttrData{nameId, std::move(value)};
+    ++AttrCount_;
+}
+
+void TXmlNode::RemoveAttr(int32_t nameId) noexcept {
+    TXmlAttrData* attr = FindAttr(nameId);
+    if (attr == nullptr) return;
+    attr->~TXmlAttrData();
+    TXmlAttrData* last = Attrs_ + AttrCount_ - 1;
+    std::memmove(static_cast<void*>(attr), attr + 1, sizeof(TXmlAttrData) * static_cast<size_t>(last - attr));
+    --AttrCount_;
+}
+
+void TXmlNode::RemoveAllAttributes() {
+    for (int32_t i = 0; i < AttrCount_; ++i) Attrs_[i].~TXmlAttrData();
+    AttrCount_ = 0;
+}
+
+int32_t TXmlNode::AttrNameId(int32_t index) {
+    if (index < 0 || index >= AttrCount_) RaiseXmlError("Ошибка получения атрибута: индекс выходит за пределы");
+    return Attrs_[index].NameId;
+}
+
+std::string TXmlNode::AttrName(int32_t index) { return NameTableObj->IdToName(AttrNameId(index)); }
+
+// ---- Presence and kinds -------------------------------------------------------
+
+void TXmlNode::RemoveAttribute(std::string_view name) { RemoveAttributeById(NameTableObj->NameToId(name)); }
+void TXmlNode::RemoveAttributeById(int32_t nameId) { RemoveAttr(nameId); }
+
+bool TXmlNode::HasAttribute(std::string_view name) { return HasAttributeById(NameTableObj->NameToId(name)); }
+bool TXmlNode::HasAttributeById(int32_t nameId) { return FindAttr(nameId) != nullptr; }
+
+ValueKind TXmlNode::AttributeType(std::string_view name) { return AttributeTypeById(NameTableObj->NameToId(name)); }
+ValueKind TXmlNode::AttributeTypeById(int32_t nameId) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? attr->Value.Kind() : ValueKind::String;
+}
+
+// ---- Any value ----------------------------------------------------------------
+
+XmlValue TXmlNode::GetVarAttribute(std::string_view name, const XmlValue& defaultValue) {
+    return GetVarAttributeById(NameTableObj->NameToId(name), defaultValue);
+}
+XmlValue TXmlNode::GetVarAttributeById(int32_t nameId, const XmlValue& defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? attr->Value : defaultValue;
+}
+
+void TXmlNode::SetVarAttribute(std::string_view name, const XmlValue& value) {
+    SetVarAttributeById(NameTableObj->NameToId(name), value);
+}
+void TXmlNode::SetVarAttributeById(int32_t nameId, const XmlValue& value) { SetAttr(nameId, value); }
+
+// ---- Text ---------------------------------------------------------------------
+
+std::string TXmlNode::NeedAttribute(std::string_view name) { return NeedAttributeById(NameTableObj->NameToId(name)); }
+std::string TXmlNode::NeedAttributeById(int32_t nameId) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    if (attr == nullptr) {
+        RaiseXmlError(FormatMessage("Не задан атрибут \"%s\"", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
+    }
+    return ValuePlainText(attr->Value);
+}
+
+std::string TXmlNode::GetAttribute(std::string_view name, std::string_view defaultText) {
+    return GetAttributeById(NameTableObj->NameToId(name), defaultText);
+}
+std::string TXmlNode::GetAttributeById(int32_t nameId, std::string_view defaultText) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? ValuePlainText(attr->Value) : std::string(defaultText);
+}
+
+void TXmlNode::SetAttribute(std::string_view name, std::string_view text) {
+    SetAttributeById(NameTableObj->NameToId(name), text);
+}
+void TXmlNode::SetAttributeById(int32_t nameId, std::string_view text) { SetAttr(nameId, XmlValue::FromString(text)); }
+
+// ---- Typed reads and writes ---------------------------------------------------
+
+bool TXmlNode::GetBoolAttribute(std::string_view name, bool defaultValue) {
+    return GetBoolAttributeById(NameTableObj->NameToId(name), defaultValue);
+}
+bool TXmlNode::GetBoolAttributeById(int32_t nameId, bool defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? ValueToBool(attr->Value) : defaultValue;
+}
+void TXmlNode::SetBoolAttribute(std::string_view name, bool value) {
+    SetBoolAttributeById(NameTableObj->NameToId(name), value);
+}
+void TXmlNode::SetBoolAttributeById(int32_t nameId, bool value) { SetAttr(nameId, XmlValue::FromBoolean(value)); }
+
+int32_t TXmlNode::GetIntAttribute(std::string_view name, int32_t defaultValue) {
+    return GetIntAttributeById(NameTableObj->NameToId(name), defaultValue);
+}
+int32_t TXmlNode::GetIntAttributeById(int32_t nameId, int32_t defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? ValueToInt(attr->Value) : defaultValue;
+}
+void TXmlNode::SetIntAttribute(std::string_view name, int32_t value) {
+    SetIntAttributeById(NameTableObj->NameToId(name), value);
+}
+void TXmlNode::SetIntAttributeById(int32_t nameId, int32_t value) { SetAttr(nameId, XmlValue::FromInt32(value)); }
+
+XmlDateTime TXmlNode::GetDateTimeAttribute(std::string_view name, XmlDateTime defaultValue) {
+    return GetDateTimeAttributeById(NameTableObj->NameToId(name), defaultValue);
+}
+XmlDateTime TXmlNode::GetDateTimeAttributeById(int32_t nameId, XmlDateTime defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? ValueToDateTime(attr->Value) : defaultValue;
+}
+void TXmlNode::SetDateTimeAttribute(std::string_view name, XmlDateTime value) {
+    SetDateTimeAttributeById(NameTableObj->NameToId(name), value);
+}
+void TXmlNode::SetDateTimeAttributeById(int32_t nameId, XmlDateTime value) {
+    SetAttr(nameId, XmlValue::FromDateTime(value));
+}
+
+double TXmlNode::GetFloatAttribute(std::string_view name, double defaultValue) {
+    return GetFloatAttributeById(NameTableObj->NameToId(name), defaultValue);
+}
+double TXmlNode::GetFloatAttributeById(int32_t nameId, double defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? ValueToFloat(attr->Value) : defaultValue;
+}
+void TXmlNode::SetFloatAttribute(std::string_view name, double value) {
+    SetFloatAttributeById(NameTableObj->NameToId(name), value);
+}
+void TXmlNode::SetFloatAttributeById(int32_t nameId, double value) { SetAttr(nameId, XmlValue::FromFloat64(value)); }
+
+int32_t TXmlNode::GetHexAttribute(std::string_view name, int32_t defaultValue) {
+    return GetHexAttributeById(NameTableObj->NameToId(name), defaultValue);
+}
+int32_t TXmlNode::GetHexAttributeById(int32_t nameId, int32_t defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    return attr ? ValueToHex(attr->Value) : defaultValue;
+}
+void TXmlNode::SetHexAttribute(std::string_view name, int32_t value, int32_t digits) {
+    SetHexAttributeById(NameTableObj->NameToId(name), value, digits);
+}
+void TXmlNode::SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits) {
+    SetAttr(nameId, XmlValue::FromString(FormatHexText(value, digits)));
+}
+
+// ---- Enumerated reads ---------------------------------------------------------
+
+namespace {
+
+// The invalid-value failure: three lines joined by CR LF.
+[[noreturn]] void RaiseInvalidEnumValue(TXmlNode& node, int32_t nameId, std::span<const std::string> values) {
+    std::string list;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) list += "\r\n";
+        list += values[i];
+    }
+    RaiseXmlError(FormatMessage("Неверное значение атрибута \"%s\" элемента \"%s\".\r\nДопустимые значения:\r\n%s",
+                                {Cp1251ToUtf8(node.NameTableObj->IdToName(nameId)), Cp1251ToUtf8(node.NodeName()),
+                                 Cp1251ToUtf8(list)}));
+}
+
+}  // namespace
+
+int32_t TXmlNode::GetEnumAttribute(std::string_view name, std::span<const std::string> values, int32_t defaultValue) {
+    return GetEnumAttributeById(NameTableObj->NameToId(name), values, defaultValue);
+}
+int32_t TXmlNode::GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    if (attr == nullptr) return defaultValue;
+    int32_t index = FindEnumText(attr->Value, values);
+    if (index < 0) RaiseInvalidEnumValue(*this, nameId, values);
+    return index;
+}
+
+int32_t TXmlNode::NeedEnumAttribute(std::string_view name, std::span<const std::string> values) {
+    return NeedEnumAttributeById(NameTableObj->NameToId(name), values);
+}
+int32_t TXmlNode::NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values) {
+    TXmlAttrData* attr = FindAttr(nameId);
+    if (attr == nullptr) {
+        RaiseXmlError(FormatMessage("Не найден атрибут \"%s\"", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
+    }
+    int32_t index = FindEnumText(attr->Value, values);
+    if (index < 0) RaiseInvalidEnumValue(*this, nameId, values);
+    return index;
+}
+
+}  // namespace AnsiXml

@@ -1,1 +1,229 @@
-// (to be written)
+// Tree editing and selection: adding, replacing and removing children, named
+// children, selections, value paths, and an element's CDATA and base64 content.
+#include "AnsiXml/CodePage.h"
+#include "AnsiXml/XmlError.h"
+#include "model/XmlNodes.h"
+
+namespace AnsiXml {
+
+namespace {
+
+// The not-supported failure of selections by anything but a plain name.
+void CheckPlainName(std::string_view name) {
+    if (!IsXmlName(name)) RaiseXmlError("Данная возможность не поддерживается AnsiXml");
+}
+
+}  // namespace
+
+// ---- Adding and removing children --------------------------------------------
+
+void TXmlNode::AppendChild(const XmlPtr<IXmlNode>& node) { ChildList().Insert(ToNode(node.Get()), -1); }
+
+void TXmlNode::InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild) {
+    TXmlNodeList& list = ChildList();
+    int32_t position = refChild ? list.IndexOf(ToNode(refChild.Get())) : list.Size();
+    list.Insert(ToNode(newChild.Get()), position);
+}
+
+void TXmlNode::ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& oldChild) {
+    TXmlNodeList& list = ChildList();
+    int32_t position = list.IndexOf(ToNode(oldChild.Get()));
+    if (position >= 0) list.SetItem(position, ToNode(newChild.Get()));
+}
+
+int32_t TXmlNode::RemoveChild(const XmlPtr<IXmlNode>& node) { return ChildList().Remove(ToNode(node.Get())); }
+
+void TXmlNode::RemoveAllChildren() { ChildList().Clear(); }
+
+// ---- New children -------------------------------------------------------------
+
+XmlPtr<IXmlElement> TXmlNode::AppendElementById(int32_t nameId) {
+    auto* element = new TXmlElement(*NameTableObj, nameId);
+    XmlPtr<IXmlElement> result(element);
+    ChildList().Insert(element, -1);
+    return result;
+}
+
+XmlPtr<IXmlElement> TXmlNode::AppendElement(std::string_view name) {
+    return AppendElementById(NameTableObj->NameToId(name));
+}
+
+XmlPtr<IXmlText> TXmlNode::AppendText(std::string_view text) {
+    auto* node = new TXmlText(*NameTableObj, XmlValue::FromString(text));
+    XmlPtr<IXmlText> result(node);
+    ChildList().Insert(node, -1);
+    return result;
+}
+
+XmlPtr<IXmlCDATASection> TXmlNode::AppendCDATA(std::string_view text) {
+    auto* node = new TXmlCDATASection(*NameTableObj, text);
+    XmlPtr<IXmlCDATASection> result(node);
+    ChildList().Insert(node, -1);
+    return result;
+}
+
+XmlPtr<IXmlComment> TXmlNode::AppendComment(std::string_view text) {
+    auto* node = new TXmlComment(*NameTableObj, text);
+    XmlPtr<IXmlComment> result(node);
+    ChildList().Insert(node, -1);
+    return result;
+}
+
+XmlPtr<IXmlProcessingInstruction> TXmlNode::AppendProcessingInstructionById(int32_t targetId, std::string_view data) {
+    auto* node = new TXmlProcessingInstruction(*NameTableObj, targetId, data);
+    XmlPtr<IXmlProcessingInstruction> result(node);
+    ChildList().Insert(node, -1);
+    return result;
+}
+
+XmlPtr<IXmlProcessingInstruction> TXmlNode::AppendProcessingInstruction(std::string_view target,
+                                                                        std::string_view data) {
+    return AppendProcessingInstructionById(NameTableObj->NameToId(target), data);
+}
+
+// ---- Named children -----------------------------------------------------------
+
+TXmlNode* TXmlNode::FindChildById(int32_t nameId) noexcept {
+    if (ChildList_ == nullptr) return nullptr;
+    for (int32_t i = 0; i < ChildList_->Size(); ++i) {
+        TXmlNode* child = ChildList_->Get(i);
+        if (child->NodeNameId() == nameId) return child;
+    }
+    return nullptr;
+}
+
+std::string TXmlNode::GetChildText(std::string_view name, std::string_view defaultText) {
+    return GetChildTextById(NameTableObj->NameToId(name), defaultText);
+}
+
+std::string TXmlNode::GetChildTextById(int32_t nameId, std::string_view defaultText) {
+    TXmlNode* child = FindChildById(nameId);
+    return child ? child->Text() : std::string(defaultText);
+}
+
+void TXmlNode::SetChildText(std::string_view name, std::string_view text) {
+    SetChildTextById(NameTableObj->NameToId(name), text);
+}
+
+void TXmlNode::SetChildTextById(int32_t nameId, std::string_view text) {
+    if (TXmlNode* child = FindChildById(nameId)) {
+        child->SetText(text);
+        return;
+    }
+    AppendElementById(nameId)->SetText(text);
+}
+
+XmlPtr<IXmlNode> TXmlNode::NeedChildById(int32_t nameId) {
+    TXmlNode* child = FindChildById(nameId);
+    if (child == nullptr) {
+        RaiseXmlError(FormatMessage("Ошибка: не найден дочерний элемент \"%s\".",
+                                    {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
+    }
+    return child->Intf();
+}
+
+XmlPtr<IXmlNode> TXmlNode::NeedChild(std::string_view name) { return NeedChildById(NameTableObj->NameToId(name)); }
+
+XmlPtr<IXmlNode> TXmlNode::EnsureChildById(int32_t nameId) {
+    if (TXmlNode* child = FindChildById(nameId)) return child->Intf();
+    return AppendElementById(nameId);
+}
+
+XmlPtr<IXmlNode> TXmlNode::EnsureChild(std::string_view name) { return EnsureChildById(NameTableObj->NameToId(name)); }
+
+// ---- Selections ---------------------------------------------------------------
+
+XmlPtr<IXmlNodeList> TXmlNode::SelectNodes(std::string_view name) {
+    CheckPlainName(name);
+    TXmlNodeList& children = ChildList();
+    int32_t nameId = NameTableObj->NameToId(name);
+    auto* selection = new TXmlNodeList(nullptr);
+    XmlPtr<IXmlNodeList> result(selection);
+    for (int32_t i = 0; i < children.Size(); ++i) {
+        TXmlNode* child = children.Get(i);
+        if (child->NodeType() == ELEMENT_NODE && child->NodeNameId() == nameId) selection->Insert(child, -1);
+    }
+    return result;
+}
+
+XmlPtr<IXmlNode> TXmlNode::SelectSingleNode(std::string_view name) {
+    CheckPlainName(name);
+    TXmlNodeList& children = ChildList();
+    int32_t nameId = NameTableObj->NameToId(name);
+    for (int32_t i = 0; i < children.Size(); ++i) {
+        TXmlNode* child = children.Get(i);
+        if (child->NodeType() == ELEMENT_NODE && child->NodeNameId() == nameId) return child->Intf();
+    }
+    return nullptr;
+}
+
+XmlPtr<IXmlElement> TXmlNode::FindElement(std::string_view name, std::string_view attrName,
+                                          const XmlValue& attrValue) {
+    if (ChildList_ == nullptr) return nullptr;
+    int32_t nameId = NameTableObj->NameToId(name);
+    int32_t attrId = NameTableObj->NameToId(attrName);
+    for (int32_t i = 0; i < ChildList_->Size(); ++i) {
+        TXmlNode* child = ChildList_->Get(i);
+        if (child->NodeType() != ELEMENT_NODE || child->NodeNameId() != nameId) continue;
+        TXmlAttrData* attr = child->FindAttr(attrId);
+        if (attr == nullptr) continue;
+        try {
+            if (ValuesEqual(attr->Value, attrValue)) return child->AsElement();
+        } catch (const EXmlError&) {
+            // A value that cannot be compared (a text that is no number) is
+            // simply not the one searched for.
+        }
+    }
+    return nullptr;
+}
+
+// ---- Value paths --------------------------------------------------------------
+
+XmlValue TXmlNode::GetValue(std::string_view path) {
+    if (path.empty()) return NodeValue();
+    if (path.front() == '@') return GetVarAttribute(path.substr(1), XmlValue::FromString(""));
+    XmlPtr<IXmlNode> child = SelectSingleNode(path);
+    return child ? child->NodeValue() : XmlValue::FromString("");
+}
+
+void TXmlNode::SetValue(std::string_view path, const XmlValue& value) {
+    if (path.empty()) {
+        SetNodeValue(value);
+    } else if (path.front() == '@') {
+        SetVarAttribute(path.substr(1), value);
+    } else {
+        XmlPtr<IXmlNode> child = SelectSingleNode(path);
+        if (!child) child = AppendElement(path);
+        child->SetNodeValue(value);
+    }
+}
+
+// ---- Element content ----------------------------------------------------------
+
+void TXmlElement::RemoveTextContent() {
+    TXmlNodeList& children = ChildList();
+    for (int32_t i = children.Size() - 1; i >= 0; --i) {
+        int32_t type = children.Get(i)->NodeType();
+        if (type == TEXT_NODE || type == CDATA_SECTION_NODE) children.Delete(i);
+    }
+}
+
+void TXmlElement::SetCDATA(std::string_view text) {
+    RemoveTextContent();
+    for (;;) {
+        size_t end = text.find("]]>");
+        if (end == std::string_view::npos) break;
+        AppendCDATA(text.substr(0, end + 1));
+        text.remove_prefix(end + 1);
+    }
+    AppendCDATA(text);
+}
+
+void TXmlElement::SetBinaryData(const void* buffer, int32_t size, int32_t lineLength) {
+    RemoveTextContent();
+    AppendText(EncodeBase64(buffer, size, lineLength));
+}
+
+std::string TXmlElement::BinaryData() { return DecodeBase64(Text()); }
+
+}  // namespace AnsiXml

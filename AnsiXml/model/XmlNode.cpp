@@ -1,1 +1,194 @@
-// (to be written)
+// The common part of every node: links, names, values, ownership, copies and
+// the move between name tables.
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "AnsiXml/XmlError.h"
+#include "model/XmlNodes.h"
+
+namespace AnsiXml {
+
+// ---- Lifetime -----------------------------------------------------------------
+
+TXmlNode::TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) { table.AddRef(); }
+
+TXmlNode::~TXmlNode() {
+    if (ChildList_ != nullptr) ChildList_->Release();
+    for (int32_t i = 0; i < AttrCount_; ++i) Attrs_[i].~TXmlAttrData();
+    std::free(Attrs_);
+    NameTableObj->Release();
+}
+
+TXmlNodeList& TXmlNode::ChildList() {
+    if (ChildList_ == nullptr) {
+        ChildList_ = new TXmlNodeList(this);
+        ChildList_->AddRef();
+    }
+    return *ChildList_;
+}
+
+void TXmlNode::ReplaceNameTable(TXmlNameTable& table) noexcept {
+    table.AddRef();
+    NameTableObj->Release();
+    NameTableObj = &table;
+}
+
+// ---- Plain reads --------------------------------------------------------------
+
+XmlPtr<IXmlNameTable> TXmlNode::NameTable() { return XmlPtr<IXmlNameTable>(NameTableObj); }
+
+std::string TXmlNode::NodeName() { return NameTableObj->IdToName(NodeNameId()); }
+
+XmlPtr<IXmlNode> TXmlNode::ParentNode() { return Parent ? Parent->Intf() : nullptr; }
+
+TXmlDocument* TXmlNode::OwnerDocumentObject() noexcept {
+    for (TXmlNode* node = this; node != nullptr; node = node->Parent) {
+        if (TXmlDocument* document = node->DocumentObject()) return document;
+    }
+    return nullptr;
+}
+
+XmlPtr<IXmlDocument> TXmlNode::OwnerDocument() {
+    TXmlDocument* document = OwnerDocumentObject();
+    return document ? XmlPtr<IXmlDocument>(document) : nullptr;
+}
+
+bool TXmlNode::KeepsWhitespace() noexcept {
+    TXmlDocument* document = OwnerDocumentObject();
+    return document ? document->KeepWhitespace_ : DefaultKeepWhitespace;
+}
+
+XmlPtr<IXmlNodeList> TXmlNode::ChildNodes() { return XmlPtr<IXmlNodeList>(&ChildList()); }
+
+// ---- Values -------------------------------------------------------------------
+
+ValueKind TXmlNode::ValueType() { return ValueKind::String; }
+
+XmlValue TXmlNode::NodeValue() { return XmlValue::FromString(Text()); }
+
+void TXmlNode::SetNodeValue(const XmlValue& value) { SetText(ValuePlainText(value)); }
+
+std::string TXmlNode::Xml() {
+    std::string out;
+    WriteXml(out);
+    return out;
+}
+
+// Joined text: the non-empty texts of the element, text and CDATA nodes below,
+// in document order, with one blank between two. A child element with
+// children contributes its own joined text, which is the same sequence, so the
+// walk goes down the tree with an explicit stack.
+std::string TXmlNode::JoinedChildText() {
+    std::string result;
+    auto add = [&result](const std::string& part) {
+        if (part.empty()) return;
+        if (!result.empty()) result += ' ';
+        result += part;
+    };
+    struct TFrame {
+        TXmlNodeList* List;
+        int32_t Next;
+    };
+    std::vector<TFrame> stack;
+    if (HasChildren()) stack.push_back({ChildList_, 0});
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        if (frame.Next >= frame.List->Size()) {
+            stack.pop_back();
+            continue;
+        }
+        TXmlNode* child = frame.List->Get(frame.Next++);
+        switch (child->NodeType()) {
+            case ELEMENT_NODE:
+                if (child->HasChildren()) {
+                    stack.push_back({child->ChildList_, 0});
+                } else {
+                    add(child->Text());
+                }
+                break;
+            case TEXT_NODE:
+            case CDATA_SECTION_NODE:
+                add(child->Text());
+                break;
+            default:
+                break;
+        }
+    }
+    return result;
+}
+
+// ---- Copies -------------------------------------------------------------------
+
+void TXmlNode::CopyAttributes(const TXmlNode& other) {
+    if (other.AttrCount_ == 0) return;
+    Attrs_ = static_cast<TXmlAttrData*>(std::malloc(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
+    if (Attrs_ == nullptr) throw std::bad_alloc();
+    AttrCapacity_ = other.AttrCount_;
+    for (int32_t i = 0; i < other.AttrCount_; ++i) {
+        new (&Attrs_[i]) TXmlAttrData{other.Attrs_[i].NameId, other.Attrs_[i].Value};
+        AttrCount_ = i + 1;
+    }
+}
+
+// A deep copy walks the source with an explicit stack of (source, copy) pairs.
+XmlPtr<IXmlNode> TXmlNode::CloneNode(bool deep) {
+    TXmlNode* rootCopy = CloneShallow();
+    XmlPtr<IXmlNode> result(rootCopy->Intf());
+    if (!deep || !HasChildren()) return result;
+    std::vector<std::pair<TXmlNode*, TXmlNode*>> stack{{this, rootCopy}};
+    while (!stack.empty()) {
+        auto [source, copy] = stack.back();
+        stack.pop_back();
+        TXmlNodeList& children = *source->ChildList_;
+        for (int32_t i = 0; i < children.Size(); ++i) {
+            TXmlNode* child = children.Get(i);
+            TXmlNode* childCopy = child->CloneShallow();
+            XmlPtr<IXmlNode> hold(childCopy->Intf());
+            copy->ChildList().Insert(childCopy, -1);
+            if (child->HasChildren()) stack.emplace_back(child, childCopy);
+        }
+    }
+    return result;
+}
+
+// ---- Moving to another name table ---------------------------------------------
+
+// Translates every name id of the subtree into the target table. Each source
+// table's map is built once for the whole move, covering all of its ids.
+void TXmlNode::MoveToNameTable(TXmlNameTable& table) {
+    struct TMap {
+        TXmlNameTable* Source;
+        std::vector<int32_t> Ids;
+    };
+    std::vector<TMap> maps;
+    auto mapFor = [&](TXmlNameTable* source) -> const std::vector<int32_t>& {
+        for (const TMap& map : maps) {
+            if (map.Source == source) return map.Ids;
+        }
+        TMap map{source, std::vector<int32_t>(static_cast<size_t>(source->NameCount()))};
+        for (int32_t id = 0; id < source->NameCount(); ++id) map.Ids[static_cast<size_t>(id)] = table.NameToId(source->Name(id));
+        maps.push_back(std::move(map));
+        return maps.back().Ids;
+    };
+    auto translate = [](const std::vector<int32_t>& ids, int32_t id) {
+        return id >= 0 && static_cast<size_t>(id) < ids.size() ? ids[static_cast<size_t>(id)] : id;
+    };
+
+    std::vector<TXmlNode*> stack{this};
+    while (!stack.empty()) {
+        TXmlNode* node = stack.back();
+        stack.pop_back();
+        if (node->NameTableObj == &table) continue;
+        const std::vector<int32_t>& ids = mapFor(node->NameTableObj);
+        node->SetNodeNameId(translate(ids, node->NodeNameId()));
+        for (int32_t i = 0; i < node->AttrCount_; ++i) node->Attrs_[i].NameId = translate(ids, node->Attrs_[i].NameId);
+        node->ReplaceNameTable(table);
+        if (node->HasChildren()) {
+            for (int32_t i = node->ChildList_->Size() - 1; i >= 0; --i) stack.push_back(node->ChildList_->Get(i));
+        }
+    }
+}
+
+}  // namespace AnsiXml

@@ -1,1 +1,95 @@
-// (to be written)
+// Child lists and selections: counted links, Parent links, growth.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "AnsiXml/XmlError.h"
+#include "model/XmlNodes.h"
+
+namespace AnsiXml {
+
+// ---- Lifetime -----------------------------------------------------------------
+
+TXmlNodeList::~TXmlNodeList() {
+    Clear();
+    std::free(Items_);
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+XmlPtr<IXmlNode> TXmlNodeList::Item(int32_t index) {
+    if (index < 0 || index >= Count_) RaiseXmlError("Ошибка получения элемента списка: индекс выходит за пределы");
+    return Items_[index]->Intf();
+}
+
+int32_t TXmlNodeList::IndexOf(const TXmlNode* node) const noexcept {
+    for (int32_t i = 0; i < Count_; ++i) {
+        if (Items_[i] == node) return i;
+    }
+    return -1;
+}
+
+// ---- Storage ------------------------------------------------------------------
+
+void TXmlNodeList::Grow(int32_t capacity) {
+    void* items = std::realloc(Items_, sizeof(TXmlNode*) * static_cast<size_t>(capacity));
+    if (items == nullptr) throw std::bad_alloc();
+    Items_ = static_cast<TXmlNode**>(items);
+    Capacity_ = capacity;
+}
+
+void TXmlNodeList::Reserve(int32_t capacity) {
+    if (capacity > Capacity_) Grow(capacity);
+}
+
+// ---- Adding and removing ------------------------------------------------------
+
+void TXmlNodeList::Adopt(TXmlNode* node) {
+    node->AddRef();
+    if (Owner_ == nullptr) return;
+    node->Parent = Owner_;
+    if (node->NameTableObj != Owner_->NameTableObj) node->MoveToNameTable(*Owner_->NameTableObj);
+}
+
+void TXmlNodeList::LetGo(TXmlNode* node) noexcept {
+    if (Owner_ != nullptr) node->Parent = nullptr;
+    node->Release();
+}
+
+void TXmlNodeList::Insert(TXmlNode* node, int32_t index) {
+    if (index < 0) index = Count_;
+    if (Count_ == Capacity_) Grow(GrowCapacity(Capacity_));
+    std::memmove(Items_ + index + 1, Items_ + index, sizeof(TXmlNode*) * static_cast<size_t>(Count_ - index));
+    Items_[index] = node;
+    ++Count_;
+    Adopt(node);
+}
+
+void TXmlNodeList::Delete(int32_t index) {
+    TXmlNode* node = Items_[index];
+    std::memmove(Items_ + index, Items_ + index + 1, sizeof(TXmlNode*) * static_cast<size_t>(Count_ - index - 1));
+    --Count_;
+    LetGo(node);
+}
+
+void TXmlNodeList::Clear() noexcept {
+    int32_t count = Count_;
+    Count_ = 0;
+    for (int32_t i = 0; i < count; ++i) LetGo(Items_[i]);
+}
+
+int32_t TXmlNodeList::Remove(TXmlNode* node) {
+    int32_t index = IndexOf(node);
+    if (index >= 0) Delete(index);
+    return index;
+}
+
+void TXmlNodeList::SetItem(int32_t index, TXmlNode* node) {
+    TXmlNode* old = Items_[index];
+    if (old == node) return;
+    Items_[index] = node;
+    LetGo(old);
+    Adopt(node);
+}
+
+}  // namespace AnsiXml

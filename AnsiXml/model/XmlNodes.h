@@ -211,8 +211,10 @@ public:
     TXmlNodeList& ChildList();
     // Sets the name id (elements and instructions keep one).
     virtual void SetNodeNameId(int32_t id) { (void)id; }
-    // The node written as XML text into out (the writer).
-    virtual void WriteXml(std::string& out);
+    // Appends the node written as XML text to out (the writer).
+    void WriteXml(std::string& out);
+    // The node as a document object, or null.
+    virtual TXmlDocument* DocumentObject() noexcept { return nullptr; }
 
     // ---- IXmlNode ----
     XmlPtr<IXmlNameTable> NameTable() override;
@@ -495,6 +497,7 @@ public:
     void SetText(std::string_view text) override;
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
+    TXmlDocument* DocumentObject() noexcept override { return this; }
 
     XmlPtr<IXmlElement> DocumentElement() override;
     std::string BinaryString() override;
@@ -529,8 +532,11 @@ public:
     TXmlNameTable& ReplaceWithFreshNameTable();
     // Writes the binary form (table block and body) after the header.
     void WriteBinaryContent(TBinXmlWriter& writer);
-    // Reads the binary form (table block and body) after the header.
+    // Reads the binary form (table block and body) after the header into the
+    // document's own name table.
     void ReadBinaryContent(TBinXmlReader& reader);
+    // Loads binary XML from a stream whose signature has just been read.
+    void LoadBinaryFromStreamRest(TXmlStream& stream);
 };
 
 }  // namespace AnsiXml

@@ -1,1 +1,469 @@
-// (to be written)
+// The XML text reader: recursive descent with one byte of look-ahead, one
+// method per construct, over a string or a stream source.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "AnsiXml/CodePage.h"
+#include "AnsiXml/XmlLimits.h"
+#include "model/XmlNodes.h"
+#include "text/XmlSource.h"
+
+namespace AnsiXml {
+
+// ---- Name rules ---------------------------------------------------------------
+
+namespace {
+
+enum : unsigned char { NameStart = 1, NamePart = 2 };
+
+// Per byte: may it begin a name, may it continue one.
+const std::array<unsigned char, 256>& NameClasses() {
+    static const std::array<unsigned char, 256> classes = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            auto b = static_cast<unsigned char>(c);
+            if (b == '_' || IsCharAlpha1251(b)) t[b] |= NameStart;
+            if (b == '-' || b == '.' || b == ':' || b == '_' || IsCharAlphaNumeric1251(b)) t[b] |= NamePart;
+        }
+        return t;
+    }();
+    return classes;
+}
+
+}  // namespace
+
+bool IsNameStartChar(unsigned char c) noexcept {
+    return (NameClasses()[c] & NameStart) != 0;
+}
+
+bool IsNameChar(unsigned char c) noexcept {
+    return (NameClasses()[c] & NamePart) != 0;
+}
+
+bool IsXmlName(std::string_view name) noexcept {
+    if (name.empty() || !IsNameStartChar(static_cast<unsigned char>(name[0]))) return false;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (!IsNameChar(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+// ---- TXmlStmSource ------------------------------------------------------------
+
+TXmlStmSource::TXmlStmSource(TXmlStream& stream, int32_t bufferSize)
+    : Stream_(stream),
+      Buffer_(new char[static_cast<size_t>(bufferSize)]()),
+      BufferSize_(bufferSize),
+      ToFetch_(stream.Size()) {
+    WindowStart_ = Cur_ = End_ = Buffer_.get();
+    if (ToFetch_ > 0) {
+        // The first window does not count as a refill of an earlier one.
+        WindowOffset_ = 0;
+        auto n = static_cast<size_t>(std::min<int64_t>(ToFetch_, BufferSize_));
+        Stream_.ReadBuffer(Buffer_.get(), n);
+        End_ = Buffer_.get() + n;
+        ToFetch_ -= static_cast<int64_t>(n);
+    }
+}
+
+bool TXmlStmSource::Refill() {
+    if (ToFetch_ == 0) return false;
+    auto n = static_cast<size_t>(std::min<int64_t>(ToFetch_, BufferSize_));
+    WindowOffset_ += End_ - WindowStart_;
+    Stream_.ReadBuffer(Buffer_.get(), n);
+    WindowStart_ = Cur_ = Buffer_.get();
+    End_ = Buffer_.get() + n;
+    ToFetch_ -= static_cast<int64_t>(n);
+    return true;
+}
+
+// ---- TXmlParser ---------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned char Lt = '<', Amp = '&';
+
+// The parse of one input into one node list: the source, the name table and
+// the keep-whitespace flag, plus two reusable token buffers (texts and names).
+class TXmlParser {
+public:
+    TXmlParser(TXmlSource& source, TXmlNameTable& names, bool keep) : Src_(source), Names_(names), Keep_(keep) {}
+
+    // Reads nodes into list (or into owner's child list, made on first use)
+    // until the end of input or "</"; depth counts the enclosing elements.
+    void ParseNodes(TXmlNodeList* list, TXmlNode* owner, int32_t depth);
+
+private:
+    // ---- Lexical operations ----
+    void SkipBlanks();
+    std::string_view ReadName(uint32_t& hash);
+    int32_t ReadNameId();
+    uint32_t ReadDecimal();
+    uint32_t ReadHexadecimal();
+    uint32_t ReadReference();
+    void ExpectChar(char c);
+    void ExpectText(std::string_view s);
+    std::string_view ReadQuotedValue(char quote);
+    void ReadAttributes(TXmlNode& node);
+    std::string_view ReadUntil(std::string_view terminator);
+    std::string_view ReadTextRun(bool& blank);
+
+    // ---- Constructs ----
+    void ParseText(TXmlNodeList*& list, TXmlNode* owner);
+    void ParseInstruction(TXmlNodeList*& list, TXmlNode* owner);
+    void ParseComment(TXmlNodeList*& list, TXmlNode* owner);
+    void ParseCData(TXmlNodeList*& list, TXmlNode* owner);
+    void SkipDocType();
+    void ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t depth);
+
+    // Appends a new node (count 0) to the list, making the list if needed.
+    static void Append(TXmlNodeList*& list, TXmlNode* owner, TXmlNode* node);
+
+    TXmlSource& Src_;
+    TXmlNameTable& Names_;
+    bool Keep_;
+    std::string Text_;  // texts, values, comments, CDATA, instruction data
+    std::string Name_;  // names cut by a window's end, reference names
+};
+
+void TXmlParser::Append(TXmlNodeList*& list, TXmlNode* owner, TXmlNode* node) {
+    XmlPtr<IXmlNode> hold(node->Intf());
+    if (list == nullptr) list = &owner->ChildList();
+    list->Insert(node, -1);
+}
+
+// ---- Lexical operations -------------------------------------------------------
+
+void TXmlParser::SkipBlanks() {
+    while (!Src_.AtEnd()) {
+        const char* p = Src_.Cur();
+        const char* end = Src_.End();
+        while (p < end && static_cast<unsigned char>(*p) <= 0x20)
+            ++p;
+        if (p < end) {
+            Src_.Seek(p);
+            return;
+        }
+        Src_.Seek(end);
+    }
+}
+
+// A name; the view stays valid until the next name is read. The hash of the
+// name table is computed on the way.
+std::string_view TXmlParser::ReadName(uint32_t& hash) {
+    const auto& classes = NameClasses();
+    if (!(classes[Src_.CurrentChar()] & NameStart)) Src_.Fail("Имя должно начинаться с буквы или \"_\"");
+    uint32_t h = 0;
+    const char* start = Src_.Cur();
+    const char* p = start;
+    const char* end = Src_.End();
+    h = static_cast<unsigned char>(*p);
+    ++p;
+    while (p < end && (classes[static_cast<unsigned char>(*p)] & NamePart))
+        h = h * 33 + static_cast<unsigned char>(*p++);
+    if (p < end || Src_.Stable()) {
+        Src_.Seek(p);
+        hash = h;
+        return {start, static_cast<size_t>(p - start)};
+    }
+    // The name runs into the next window: collect it in the name token.
+    Name_.assign(start, p);
+    Src_.Seek(p);
+    while (!Src_.AtEnd() && (classes[Src_.CurrentChar()] & NamePart)) {
+        h = h * 33 + Src_.CurrentChar();
+        Name_ += static_cast<char>(Src_.CurrentChar());
+        Src_.Next();
+    }
+    hash = h;
+    return Name_;
+}
+
+int32_t TXmlParser::ReadNameId() {
+    uint32_t hash;
+    std::string_view name = ReadName(hash);
+    return Names_.NameToIdHashed(name, hash);
+}
+
+uint32_t TXmlParser::ReadDecimal() {
+    uint32_t value = 0;
+    bool any = false;
+    for (unsigned char c = Src_.CurrentChar(); !Src_.AtEnd() && c >= '0' && c <= '9'; c = Src_.CurrentChar()) {
+        value = value * 10 + (c - '0');  // beyond 32 bits the low bits are kept
+        any = true;
+        Src_.Next();
+    }
+    if (!any) Src_.Fail("Ожидается число");
+    return value;
+}
+
+uint32_t TXmlParser::ReadHexadecimal() {
+    uint32_t value = 0;
+    bool any = false;
+    for (;;) {
+        unsigned char c = Src_.CurrentChar();
+        uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else {
+            break;
+        }
+        value = value * 16 + digit;
+        any = true;
+        Src_.Next();
+    }
+    if (!any) Src_.Fail("Ожидается шестнадцатеричное число");
+    return value;
+}
+
+// A character or entity reference; the caller keeps the low byte.
+uint32_t TXmlParser::ReadReference() {
+    if (!Src_.Next()) Src_.Fail("Ожидается \"#\" или имя упрамляющего символа");
+    if (Src_.CurrentChar() == '#') {
+        if (!Src_.Next()) Src_.Fail("Ожидается число");
+        uint32_t value;
+        if (Src_.CurrentChar() == 'x') {
+            Src_.Next();
+            value = ReadHexadecimal();
+        } else {
+            value = ReadDecimal();
+        }
+        ExpectChar(';');
+        return value;
+    }
+    // The name is judged after the semicolon, whose read may move the window.
+    uint32_t hash;
+    std::string_view name = ReadName(hash);
+    static constexpr std::pair<std::string_view, char> Entities[] = {
+        {"amp", '&'}, {"quot", '"'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
+    int character = -1;
+    for (const auto& [entity, c] : Entities) {
+        if (name == entity) character = static_cast<unsigned char>(c);
+    }
+    ExpectChar(';');
+    if (character < 0) Src_.Fail("Некорректное имя управляющего символа");
+    return static_cast<uint32_t>(character);
+}
+
+void TXmlParser::ExpectChar(char c) {
+    if (Src_.AtEnd() || Src_.CurrentChar() != static_cast<unsigned char>(c)) {
+        Src_.Fail(FormatMessage("Ожидается \"%c\"", {Cp1251ToUtf8(std::string_view(&c, 1))}));
+    }
+    Src_.Next();
+}
+
+void TXmlParser::ExpectText(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (Src_.AtEnd() || Src_.CurrentChar() != static_cast<unsigned char>(s[i])) {
+            Src_.Fail(FormatMessage("Ожидается \"%s\"", {Cp1251ToUtf8(s.substr(i))}));
+        }
+        Src_.Next();
+    }
+}
+
+// A quoted attribute value, references decoded (current char: the quote).
+std::string_view TXmlParser::ReadQuotedValue(char quote) {
+    Src_.Next();
+    bool token = false;
+    const char* start = Src_.Cur();
+    for (;;) {
+        const char* p = Src_.Cur();
+        const char* end = Src_.End();
+        while (p < end && *p != quote && *p != '&' && *p != '<')
+            ++p;
+        // The whole value in one run, which stays valid past the closing quote.
+        if (!token && p < end && *p == quote && (p + 1 < end || Src_.Stable())) {
+            Src_.Seek(p + 1);
+            return {start, static_cast<size_t>(p - start)};
+        }
+        if (!token) Text_.clear();
+        token = true;
+        Text_.append(Src_.Cur(), p);
+        Src_.Seek(p);
+        if (Src_.AtEnd()) break;
+        if (p == end) continue;  // a new window
+        if (*p == quote) {
+            Src_.Next();
+            return Text_;
+        }
+        if (*p == '<') Src_.Fail("Символ \"<\" не может использоваться в значениях атрибутов");
+        Text_ += static_cast<char>(ReadReference());
+    }
+    Src_.Fail(FormatMessage("Ожидается \"%s\"", {std::string(1, quote)}));
+}
+
+void TXmlParser::ReadAttributes(TXmlNode& node) {
+    const auto& classes = NameClasses();
+    SkipBlanks();
+    while (!Src_.AtEnd() && (classes[Src_.CurrentChar()] & NameStart)) {
+        int32_t nameId = ReadNameId();
+        SkipBlanks();
+        ExpectChar('=');
+        SkipBlanks();
+        if (Src_.AtEnd()) Src_.Fail("Ожидается значение атрибута");
+        char quote = static_cast<char>(Src_.CurrentChar());
+        if (quote != '\'' && quote != '"') Src_.Fail("Ожидается строковая константа");
+        node.SetAttr(nameId, XmlValue::FromString(ReadQuotedValue(quote)));
+        SkipBlanks();
+    }
+}
+
+// Everything before the first occurrence of the terminator, which is consumed.
+std::string_view TXmlParser::ReadUntil(std::string_view terminator) {
+    Text_.clear();
+    const char last = terminator.back();
+    while (!Src_.AtEnd()) {
+        const char* p = Src_.Cur();
+        const char* end = Src_.End();
+        const void* hit = std::memchr(p, last, static_cast<size_t>(end - p));
+        if (hit == nullptr) {
+            Text_.append(p, end);
+            Src_.Seek(end);
+            continue;
+        }
+        const char* q = static_cast<const char*>(hit);
+        Text_.append(p, q + 1);
+        Src_.Seek(q);
+        Src_.Next();
+        if (Text_.size() >= terminator.size() && std::string_view(Text_).ends_with(terminator)) {
+            Text_.resize(Text_.size() - terminator.size());
+            return Text_;
+        }
+    }
+    Src_.Fail(FormatMessage("Ожидается \"%s\"", {terminator}));
+}
+
+// Character data up to the next "<" or the end, references decoded; blank
+// tells whether every byte is at most 0x20.
+std::string_view TXmlParser::ReadTextRun(bool& blank) {
+    bool token = false;
+    bool allBlank = true;
+    const char* start = Src_.Cur();
+    for (;;) {
+        const char* p = Src_.Cur();
+        const char* end = Src_.End();
+        for (; p < end; ++p) {
+            auto c = static_cast<unsigned char>(*p);
+            if (c == Lt || c == Amp) break;
+            if (c > 0x20) allBlank = false;
+        }
+        if (!token && (p < end ? *p == '<' : Src_.Stable())) {  // one run
+            Src_.Seek(p);
+            blank = allBlank;
+            return {start, static_cast<size_t>(p - start)};
+        }
+        if (!token) Text_.clear();
+        token = true;
+        Text_.append(Src_.Cur(), p);
+        Src_.Seek(p);
+        if (Src_.AtEnd() || (p < end && *p == '<')) break;
+        if (p == end) continue;  // a new window
+        auto c = static_cast<char>(ReadReference());
+        if (static_cast<unsigned char>(c) > 0x20) allBlank = false;
+        Text_ += c;
+    }
+    blank = allBlank;
+    return Text_;
+}
+
+// ---- Constructs ---------------------------------------------------------------
+
+void TXmlParser::ParseNodes(TXmlNodeList* list, TXmlNode* owner, int32_t depth) {
+    while (!Src_.AtEnd()) {
+        ParseText(list, owner);
+        if (Src_.CurrentChar() != Lt || !Src_.Next()) continue;
+        switch (Src_.CurrentChar()) {
+            case '/':
+                return;
+            case '?':
+                ParseInstruction(list, owner);
+                break;
+            case '!':
+                if (!Src_.Next()) continue;
+                if (Src_.CurrentChar() == '-') {
+                    ParseComment(list, owner);
+                } else if (Src_.CurrentChar() == '[') {
+                    ParseCData(list, owner);
+                } else {
+                    SkipDocType();
+                }
+                break;
+            default:
+                ParseElement(list, owner, depth);
+                break;
+        }
+    }
+}
+
+void TXmlParser::ParseText(TXmlNodeList*& list, TXmlNode* owner) {
+    bool blank;
+    std::string_view text = ReadTextRun(blank);
+    if (!Keep_ && blank) return;
+    Append(list, owner, new TXmlText(Names_, XmlValue::FromString(text)));
+}
+
+void TXmlParser::ParseInstruction(TXmlNodeList*& list, TXmlNode* owner) {
+    Src_.Next();
+    int32_t targetId = ReadNameId();
+    auto* instruction = new TXmlProcessingInstruction(Names_, targetId, {});
+    Append(list, owner, instruction);
+    if (targetId == Names_.XmlId) {
+        ReadAttributes(*instruction);
+        ExpectText("?>");
+    } else {
+        instruction->Data.assign(ReadUntil("?>"));
+    }
+}
+
+void TXmlParser::ParseComment(TXmlNodeList*& list, TXmlNode* owner) {
+    ExpectText("--");
+    Append(list, owner, new TXmlComment(Names_, ReadUntil("-->")));
+}
+
+void TXmlParser::ParseCData(TXmlNodeList*& list, TXmlNode* owner) {
+    ExpectText("[CDATA[");
+    Append(list, owner, new TXmlCDATASection(Names_, ReadUntil("]]>")));
+}
+
+void TXmlParser::SkipDocType() {
+    ExpectText("DOCTYPE");
+    ReadUntil(">");
+}
+
+void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t depth) {
+    int32_t nameId = ReadNameId();
+    if (Src_.AtEnd()) Src_.Fail("Не завершено определение элемента");
+    unsigned char c = Src_.CurrentChar();
+    if (c > 0x20 && c != '/' && c != '>') Src_.Fail("Некорретный символ в имени элемента");
+    if (depth >= MaxNestingDepth) Src_.Fail("Превышена допустимая глубина вложенности элементов");
+    auto* element = new TXmlElement(Names_, nameId);
+    Append(list, owner, element);
+    ReadAttributes(*element);
+    if (Src_.CurrentChar() == '/') {
+        ExpectText("/>");
+        return;
+    }
+    ExpectChar('>');
+    ParseNodes(element->ChildList_, element, depth + 1);
+    ExpectChar('/');
+    ExpectText(Names_.Name(nameId));
+    SkipBlanks();
+    ExpectChar('>');
+}
+
+}  // namespace
+
+// ---- Entry --------------------------------------------------------------------
+
+void TXmlNodeList::ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth) {
+    TXmlParser parser(source, names, keep);
+    TXmlNodeList* list = this;
+    parser.ParseNodes(list, Owner_, depth);
+}
+
+}  // namespace AnsiXml

@@ -1,1 +1,563 @@
-// (to be written)
+// Binary XML: the byte readers and writers, the name table block, node bodies
+// and child records, and the document operations that load and save the form.
+#include "values/BinaryXml.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "AnsiXml/CodePage.h"
+#include "AnsiXml/XmlError.h"
+#include "AnsiXml/XmlLimits.h"
+#include "AnsiXml/XmlStream.h"
+#include "model/XmlNodes.h"
+
+namespace AnsiXml {
+
+// ---- Messages -----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* ReadFailure = "Ошибка чтения данных.";
+constexpr const char* BadNameId = "Ошибка чтения двоичного XML: некорректный номер имени";
+constexpr const char* BadNameTable = "Ошибка чтения двоичного XML: некорректная таблица имён";
+constexpr const char* TooLarge = "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ";
+constexpr const char* TooDeep = "Превышена допустимая глубина вложенности элементов";
+
+// The buckets a stored table may declare: the default table's 4096, or one
+// per name when it holds more names than that.
+constexpr int32_t DefaultBucketCount = 4096;
+
+void CheckInputSize(int64_t size) {
+    if (size > MaxInputSize) RaiseXmlError(TooLarge);
+}
+
+}  // namespace
+
+// ---- TBinXmlReader ------------------------------------------------------------
+
+int32_t TBinXmlReader::ReadPackedInt() {
+    unsigned char b;
+    ReadRaw(&b, 1);
+    if (b < 0x80) return b;
+    if (b == 0xFF) {
+        unsigned char v[4];
+        ReadRaw(v, 4);
+        return static_cast<int32_t>(static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8 |
+                                    static_cast<uint32_t>(v[2]) << 16 | static_cast<uint32_t>(v[3]) << 24);
+    }
+    unsigned char c;
+    ReadRaw(&c, 1);
+    return (b - 0x80) * 256 + c;
+}
+
+int32_t TBinXmlReader::ReadCount(int32_t itemSize) {
+    int32_t count = ReadPackedInt();
+    if (count < 0 || static_cast<int64_t>(count) * itemSize > BytesLeft_) RaiseXmlError(ReadFailure);
+    return count;
+}
+
+std::string TBinXmlReader::ReadByteString() {
+    int32_t n = ReadCount(1);
+    std::string text(static_cast<size_t>(n), '\0');
+    if (n > 0) ReadRaw(text.data(), n);
+    return text;
+}
+
+std::u16string TBinXmlReader::ReadUtf16String() {
+    int32_t n = ReadCount(2);
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    if (n > 0) {
+        std::string bytes(static_cast<size_t>(n) * 2, '\0');
+        ReadRaw(bytes.data(), n * 2);
+        for (int32_t i = 0; i < n; ++i) {
+            text[static_cast<size_t>(i)] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        }
+    }
+    return text;
+}
+
+std::string TBinXmlReader::ReadOptionString() {
+    if (Options & BinaryWideStrings) return Utf16ToCp1251(ReadUtf16String());
+    return ReadByteString();
+}
+
+namespace {
+
+// A fixed-size little-endian payload.
+template <class T>
+T ReadScalar(TBinXmlReader& reader) {
+    unsigned char bytes[sizeof(T)];
+    reader.ReadRaw(bytes, sizeof(T));
+    uint64_t bits = 0;
+    for (size_t i = sizeof(T); i-- > 0;) bits = bits << 8 | bytes[i];
+    T value;
+    if constexpr (sizeof(T) == 8) {
+        std::memcpy(&value, &bits, 8);
+    } else {
+        auto narrow = static_cast<std::conditional_t<sizeof(T) == 4, uint32_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>(bits);
+        std::memcpy(&value, &narrow, sizeof(T));
+    }
+    return value;
+}
+
+}  // namespace
+
+void TBinXmlReader::ReadValue(XmlValue& value) {
+    value.Clear();
+    auto kind = static_cast<uint16_t>(ReadPackedInt());
+    switch (static_cast<ValueKind>(kind)) {
+        case ValueKind::Empty: return;
+        case ValueKind::Null: value = XmlValue::MakeNull(); return;
+        case ValueKind::Int16: value = XmlValue::FromInt16(ReadScalar<int16_t>(*this)); return;
+        case ValueKind::Int32: value = XmlValue::FromInt32(ReadScalar<int32_t>(*this)); return;
+        case ValueKind::Float32: value = XmlValue::FromFloat32(ReadScalar<float>(*this)); return;
+        case ValueKind::Float64: value = XmlValue::FromFloat64(ReadScalar<double>(*this)); return;
+        case ValueKind::Currency: value = XmlValue::FromCurrency(ReadScalar<int64_t>(*this)); return;
+        case ValueKind::DateTime: value = XmlValue::FromDateTime(ReadScalar<double>(*this)); return;
+        case ValueKind::WideString: value = XmlValue::FromWideString(ReadUtf16String()); return;
+        case ValueKind::Boolean: value = XmlValue::FromBooleanBits(ReadScalar<uint16_t>(*this)); return;
+        case ValueKind::Int8: value = XmlValue::FromInt8(ReadScalar<int8_t>(*this)); return;
+        case ValueKind::UInt8: value = XmlValue::FromUInt8(ReadScalar<uint8_t>(*this)); return;
+        case ValueKind::UInt16: value = XmlValue::FromUInt16(ReadScalar<uint16_t>(*this)); return;
+        case ValueKind::UInt32: value = XmlValue::FromUInt32(ReadScalar<uint32_t>(*this)); return;
+        case ValueKind::Int64: value = XmlValue::FromInt64(ReadScalar<int64_t>(*this)); return;
+        case ValueKind::String: value = XmlValue::FromString(ReadByteString()); return;
+        case ValueKind::ByteArray: value = XmlValue::FromByteArray(ReadByteString()); return;
+    }
+    RaiseXmlError("Ошибка чтения значения: некорректный тип.");
+}
+
+// ---- TStrXmlReader ------------------------------------------------------------
+
+TStrXmlReader::TStrXmlReader(std::string_view text) : Text_(text) {
+    CheckInputSize(static_cast<int64_t>(text.size()));
+    BytesLeft_ = static_cast<int32_t>(text.size());
+    char skipped[14];
+    ReadRaw(skipped, sizeof skipped);
+    unsigned char options[4];
+    ReadRaw(options, 4);
+    Options = static_cast<uint32_t>(options[0]) | static_cast<uint32_t>(options[1]) << 8 |
+              static_cast<uint32_t>(options[2]) << 16 | static_cast<uint32_t>(options[3]) << 24;
+}
+
+void TStrXmlReader::ReadRaw(void* buffer, int32_t count) {
+    if (count > BytesLeft_) RaiseXmlError(ReadFailure);
+    std::memcpy(buffer, Text_.data() + ReadPos_, static_cast<size_t>(count));
+    ReadPos_ += static_cast<size_t>(count);
+    BytesLeft_ -= count;
+}
+
+// ---- TStmXmlReader ------------------------------------------------------------
+
+TStmXmlReader::TStmXmlReader(TXmlStream& stream, int32_t bufferSize)
+    : Stream_(stream), Buffer_(new char[static_cast<size_t>(bufferSize)]()), BufferSize_(bufferSize) {
+    int64_t left = stream.Size() - stream.Position();
+    CheckInputSize(left);
+    BytesLeft_ = static_cast<int32_t>(std::max<int64_t>(left, 0));
+    unsigned char options[4];
+    ReadRaw(options, 4);
+    Options = static_cast<uint32_t>(options[0]) | static_cast<uint32_t>(options[1]) << 8 |
+              static_cast<uint32_t>(options[2]) << 16 | static_cast<uint32_t>(options[3]) << 24;
+}
+
+void TStmXmlReader::ReadRaw(void* buffer, int32_t count) {
+    if (count > BytesLeft_) RaiseXmlError(ReadFailure);
+    int32_t buffered = DataEnd_ - ReadPos_;
+    if (buffered >= count) {
+        std::memcpy(buffer, Buffer_.get() + ReadPos_, static_cast<size_t>(count));
+        ReadPos_ += count;
+        BytesLeft_ -= count;
+        return;
+    }
+    std::memcpy(buffer, Buffer_.get() + ReadPos_, static_cast<size_t>(buffered));
+    Stream_.ReadBuffer(static_cast<char*>(buffer) + buffered, static_cast<size_t>(count - buffered));
+    BytesLeft_ -= count;
+    int32_t refill = std::min(BufferSize_, BytesLeft_);
+    Stream_.ReadBuffer(Buffer_.get(), static_cast<size_t>(refill));
+    DataEnd_ = refill;
+    ReadPos_ = 0;
+}
+
+// ---- TBinXmlWriter ------------------------------------------------------------
+
+namespace {
+
+// The little-endian bytes of a fixed-size payload.
+template <class T>
+void WriteScalar(TBinXmlWriter& writer, T value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    unsigned char bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    writer.WriteRaw(bytes, sizeof(T));
+}
+
+}  // namespace
+
+void TBinXmlWriter::WriteHeader() {
+    WriteRaw(BinaryXmlSignature.data(), static_cast<int32_t>(BinaryXmlSignature.size()));
+    WriteScalar<uint32_t>(*this, Options);
+}
+
+void TBinXmlWriter::WritePackedInt(int32_t v) {
+    if (v >= 0 && v <= 127) {
+        auto b = static_cast<unsigned char>(v);
+        WriteRaw(&b, 1);
+    } else if (v >= 128 && v <= 32511) {
+        unsigned char b[2] = {static_cast<unsigned char>(0x80 + v / 256), static_cast<unsigned char>(v % 256)};
+        WriteRaw(b, 2);
+    } else {
+        unsigned char b = 0xFF;
+        WriteRaw(&b, 1);
+        WriteScalar<int32_t>(*this, v);
+    }
+}
+
+void TBinXmlWriter::WriteByteString(std::string_view text) {
+    WritePackedInt(static_cast<int32_t>(text.size()));
+    if (!text.empty()) WriteRaw(text.data(), static_cast<int32_t>(text.size()));
+}
+
+void TBinXmlWriter::WriteUtf16String(std::u16string_view text) {
+    WritePackedInt(static_cast<int32_t>(text.size()));
+    if (text.empty()) return;
+    std::string bytes(text.size() * 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void TBinXmlWriter::WriteOptionString(std::string_view text) {
+    if (Options & BinaryWideStrings) {
+        WriteUtf16String(Cp1251ToUtf16(text));
+    } else {
+        WriteByteString(text);
+    }
+}
+
+void TBinXmlWriter::WriteValue(const XmlValue& value) {
+    ValueKind kind = value.Kind();
+    WritePackedInt(static_cast<uint16_t>(kind));
+    switch (kind) {
+        case ValueKind::Empty:
+        case ValueKind::Null: return;
+        case ValueKind::Int16: WriteScalar<int16_t>(*this, static_cast<int16_t>(value.IntegerPayload())); return;
+        case ValueKind::Int32: WriteScalar<int32_t>(*this, static_cast<int32_t>(value.IntegerPayload())); return;
+        case ValueKind::Float32: WriteScalar<float>(*this, value.Float32Payload()); return;
+        case ValueKind::Float64:
+        case ValueKind::DateTime: WriteScalar<double>(*this, value.Float64Payload()); return;
+        case ValueKind::Currency: WriteScalar<int64_t>(*this, value.CurrencyPayload()); return;
+        case ValueKind::WideString: WriteUtf16String(value.WideStringPayload()); return;
+        case ValueKind::Boolean: WriteScalar<uint16_t>(*this, value.BooleanPayload()); return;
+        case ValueKind::Int8: WriteScalar<int8_t>(*this, static_cast<int8_t>(value.IntegerPayload())); return;
+        case ValueKind::UInt8: WriteScalar<uint8_t>(*this, static_cast<uint8_t>(value.IntegerPayload())); return;
+        case ValueKind::UInt16: WriteScalar<uint16_t>(*this, static_cast<uint16_t>(value.IntegerPayload())); return;
+        case ValueKind::UInt32: WriteScalar<uint32_t>(*this, static_cast<uint32_t>(value.IntegerPayload())); return;
+        case ValueKind::Int64: WriteScalar<int64_t>(*this, value.IntegerPayload()); return;
+        case ValueKind::String: WriteByteString(value.StringPayload()); return;
+        case ValueKind::ByteArray: WriteByteString(value.ByteArrayPayload()); return;
+    }
+    RaiseXmlError("Ошибка записи значения: некорректный тип.");
+}
+
+// ---- TStmXmlWriter ------------------------------------------------------------
+
+TStmXmlWriter::TStmXmlWriter(TXmlStream& stream, uint32_t options, int32_t bufferSize)
+    : TBinXmlWriter(options), Stream_(stream), Buffer_(new char[static_cast<size_t>(bufferSize)]),
+      BufferSize_(bufferSize) {
+    WriteHeader();
+}
+
+TStmXmlWriter::~TStmXmlWriter() {
+    try {
+        Finish();
+    } catch (const EXmlError&) {
+        // Only reached while an earlier failure is already on its way out:
+        // that failure is the one the caller gets.
+    }
+}
+
+void TStmXmlWriter::WriteRaw(const void* buffer, int32_t count) {
+    if (BufferSize_ - WritePos_ >= count) {
+        std::memcpy(Buffer_.get() + WritePos_, buffer, static_cast<size_t>(count));
+        WritePos_ += count;
+        return;
+    }
+    Finish();
+    Stream_.WriteBuffer(buffer, static_cast<size_t>(count));
+}
+
+void TStmXmlWriter::Finish() {
+    if (WritePos_ == 0) return;
+    int32_t n = WritePos_;
+    WritePos_ = 0;
+    Stream_.WriteBuffer(Buffer_.get(), static_cast<size_t>(n));
+}
+
+// ---- TStrXmlWriter ------------------------------------------------------------
+
+TStrXmlWriter::TStrXmlWriter(uint32_t options, int32_t bufferSize)
+    : TBinXmlWriter(options), Buffer_(new char[static_cast<size_t>(bufferSize)]), BufferSize_(bufferSize) {
+    WriteHeader();
+}
+
+void TStrXmlWriter::WriteRaw(const void* buffer, int32_t count) {
+    if (BufferSize_ - WritePos_ >= count) {
+        std::memcpy(Buffer_.get() + WritePos_, buffer, static_cast<size_t>(count));
+        WritePos_ += count;
+        return;
+    }
+    Result.append(Buffer_.get(), static_cast<size_t>(WritePos_));
+    Result.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    WritePos_ = 0;
+}
+
+void TStrXmlWriter::Flush() {
+    Result.append(Buffer_.get(), static_cast<size_t>(WritePos_));
+    WritePos_ = 0;
+}
+
+// ---- Name table block ---------------------------------------------------------
+
+void TXmlNameTable::WriteBinary(TBinXmlWriter& writer) const {
+    writer.WritePackedInt(NameCount());
+    for (const std::string& name : Names_) writer.WriteOptionString(name);
+    writer.WritePackedInt(BucketCount());
+    int32_t used = 0;
+    for (const TNameIndexArray& bucket : Buckets_) used += bucket.empty() ? 0 : 1;
+    writer.WritePackedInt(used);
+    for (int32_t i = 0; i < BucketCount(); ++i) {
+        const TNameIndexArray& bucket = Buckets_[static_cast<size_t>(i)];
+        if (bucket.empty()) continue;
+        writer.WritePackedInt(i);
+        writer.WritePackedInt(static_cast<int32_t>(bucket.size()));
+        for (int32_t id : bucket) WriteScalar<int32_t>(writer, id);
+    }
+}
+
+// A stored table must be one this library could have made: the five starting
+// names first, ids within the names, bucket indexes within the buckets.
+void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
+    int32_t count = reader.ReadCount(1);
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) names.push_back(reader.ReadOptionString());
+    static constexpr std::string_view Starting[] = {"#text", "#cdata-section", "#comment", "#document", "xml"};
+    if (count < 5) RaiseXmlError(BadNameTable);
+    for (int32_t i = 0; i < 5; ++i) {
+        if (names[static_cast<size_t>(i)] != Starting[i]) RaiseXmlError(BadNameTable);
+    }
+    int32_t bucketCount = reader.ReadPackedInt();
+    if (bucketCount < 1 || bucketCount > std::max(DefaultBucketCount, count)) RaiseXmlError(BadNameTable);
+    std::vector<TNameIndexArray> buckets(static_cast<size_t>(bucketCount));
+    int32_t used = reader.ReadCount(1);
+    for (int32_t i = 0; i < used; ++i) {
+        int32_t index = reader.ReadPackedInt();
+        if (index < 0 || index >= bucketCount) RaiseXmlError(BadNameTable);
+        int32_t length = reader.ReadCount(4);
+        TNameIndexArray ids(static_cast<size_t>(length));
+        for (int32_t& id : ids) {
+            id = ReadScalar<int32_t>(reader);
+            if (id < 0 || id >= count) RaiseXmlError(BadNameTable);
+        }
+        buckets[static_cast<size_t>(index)] = std::move(ids);
+    }
+    Assign(std::move(names), std::move(buckets));
+}
+
+// ---- Node bodies and child records --------------------------------------------
+
+namespace {
+
+// A name id of the input, which must name one of the table's names.
+int32_t ReadNameId(TBinXmlReader& reader, const TXmlNameTable& names) {
+    int32_t id = reader.ReadPackedInt();
+    if (id < 0 || id >= names.NameCount()) RaiseXmlError(BadNameId);
+    return id;
+}
+
+}  // namespace
+
+void TXmlNode::WriteBinaryHead(TBinXmlWriter&) const {}
+
+void TXmlElement::WriteBinaryHead(TBinXmlWriter& writer) const {
+    writer.WritePackedInt(NameId);
+    writer.WriteValue(HasChildren() ? XmlValue() : StoredValue);
+}
+
+void TXmlText::WriteBinaryHead(TBinXmlWriter& writer) const { writer.WriteValue(Value); }
+
+void TXmlCDATASection::WriteBinaryHead(TBinXmlWriter& writer) const { writer.WriteOptionString(Data); }
+
+void TXmlComment::WriteBinaryHead(TBinXmlWriter& writer) const { writer.WriteOptionString(Data); }
+
+void TXmlProcessingInstruction::WriteBinaryHead(TBinXmlWriter& writer) const {
+    writer.WritePackedInt(TargetId);
+    writer.WriteOptionString(Data);
+}
+
+namespace {
+
+// Writes one node's body at a nesting depth, refusing what could not be read
+// back.
+void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth);
+
+void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t depth) {
+    for (int32_t i = 0; i < list.Size(); ++i) {
+        TXmlNode* node = list.Get(i);
+        int32_t type = node->NodeType();
+        auto typeByte = static_cast<unsigned char>(type);
+        writer.WriteRaw(&typeByte, 1);
+        switch (type) {
+            case ELEMENT_NODE:
+            case PROCESSING_INSTRUCTION_NODE:
+                node->WriteBinaryHead(writer);
+                WriteBody(*node, writer, depth + 1);
+                break;
+            case TEXT_NODE:
+            case CDATA_SECTION_NODE:
+            case COMMENT_NODE:
+                node->WriteBinaryHead(writer);
+                break;
+            default:
+                RaiseXmlError("Ошибка записи двоичного XML: некорректный тип узла");
+        }
+    }
+}
+
+void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth) {
+    if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
+    writer.WritePackedInt(node.AttrCount_);
+    for (int32_t i = 0; i < node.AttrCount_; ++i) {
+        writer.WritePackedInt(node.Attrs_[i].NameId);
+        writer.WriteValue(node.Attrs_[i].Value);
+    }
+    if (node.ChildList_ == nullptr) {
+        writer.WritePackedInt(0);
+        return;
+    }
+    writer.WritePackedInt(node.ChildList_->Size());
+    WriteChildren(*node.ChildList_, writer, depth);
+}
+
+}  // namespace
+
+void TXmlNode::WriteBinaryBody(TBinXmlWriter& writer) const { WriteBody(*this, writer, 0); }
+
+void TXmlNodeList::WriteBinary(TBinXmlWriter& writer) const { WriteChildren(*this, writer, 0); }
+
+void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
+    if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
+    RemoveAllAttributes();
+    int32_t attrCount = reader.ReadCount(2);
+    for (int32_t i = 0; i < attrCount; ++i) {
+        int32_t nameId = ReadNameId(reader, *NameTableObj);
+        XmlValue value;
+        reader.ReadValue(value);
+        SetAttr(nameId, std::move(value));
+    }
+    int32_t childCount = reader.ReadCount(1);
+    if (childCount > 0) ChildList().ReadBinary(reader, childCount, *NameTableObj, depth);
+}
+
+void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth) {
+    Clear();
+    Reserve(count);
+    for (int32_t i = 0; i < count; ++i) {
+        unsigned char type;
+        reader.ReadRaw(&type, 1);
+        switch (type) {
+            case ELEMENT_NODE: {
+                int32_t nameId = ReadNameId(reader, names);
+                auto* element = new TXmlElement(names, nameId);
+                XmlPtr<IXmlNode> hold(element->Intf());
+                Insert(element, -1);
+                reader.ReadValue(element->StoredValue);
+                element->ReadBinaryBody(reader, depth + 1);
+                break;
+            }
+            case TEXT_NODE: {
+                auto* text = new TXmlText(names, XmlValue());
+                XmlPtr<IXmlNode> hold(text->Intf());
+                Insert(text, -1);
+                reader.ReadValue(text->Value);
+                break;
+            }
+            case CDATA_SECTION_NODE: {
+                auto* cdata = new TXmlCDATASection(names, reader.ReadOptionString());
+                XmlPtr<IXmlNode> hold(cdata->Intf());
+                Insert(cdata, -1);
+                break;
+            }
+            case PROCESSING_INSTRUCTION_NODE: {
+                int32_t targetId = ReadNameId(reader, names);
+                auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
+                XmlPtr<IXmlNode> hold(instruction->Intf());
+                Insert(instruction, -1);
+                instruction->ReadBinaryBody(reader, depth + 1);
+                break;
+            }
+            case COMMENT_NODE: {
+                auto* comment = new TXmlComment(names, reader.ReadOptionString());
+                XmlPtr<IXmlNode> hold(comment->Intf());
+                Insert(comment, -1);
+                break;
+            }
+            default:
+                RaiseXmlError("Ошибка чтения двоичного XML: некорректный тип узла");
+        }
+    }
+}
+
+// ---- Documents ----------------------------------------------------------------
+
+TXmlNameTable& TXmlDocument::ReplaceWithFreshNameTable() {
+    auto* table = new TXmlNameTable(DefaultBucketCount);
+    ReplaceNameTable(*table);
+    return *table;
+}
+
+void TXmlDocument::WriteBinaryContent(TBinXmlWriter& writer) {
+    NameTableObj->WriteBinary(writer);
+    WriteBinaryBody(writer);
+}
+
+void TXmlDocument::ReadBinaryContent(TBinXmlReader& reader) {
+    NameTableObj->ReadBinary(reader);
+    ReadBinaryBody(reader, 0);
+}
+
+std::string TXmlDocument::BinaryString() {
+    TStrXmlWriter writer(0, BinaryBufferSize);
+    WriteBinaryContent(writer);
+    writer.Flush();
+    return std::move(writer.Result);
+}
+
+void TXmlDocument::LoadBinaryFromString(std::string_view text) {
+    ClearContent();
+    TStrXmlReader reader(text);
+    ReplaceWithFreshNameTable();
+    ReadBinaryContent(reader);
+}
+
+void TXmlDocument::LoadBinaryFromStreamRest(TXmlStream& stream) {
+    ReplaceWithFreshNameTable();
+    TStmXmlReader reader(stream, BinaryBufferSize);
+    ReadBinaryContent(reader);
+}
+
+void TXmlDocument::SaveBinaryToStream(TXmlStream& stream, uint32_t options) {
+    TStmXmlWriter writer(stream, options, BinaryBufferSize);
+    WriteBinaryContent(writer);
+    writer.Finish();
+}
+
+void TXmlDocument::SaveBinary(std::string_view fileName, uint32_t options) {
+    SaveFileSafely(fileName, [&](TXmlStream& file) { SaveBinaryToStream(file, options); });
+}
+
+}  // namespace AnsiXml

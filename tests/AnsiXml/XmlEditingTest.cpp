@@ -1,0 +1,206 @@
+// Tree editing and selection: children added, replaced and removed, named
+// children, selections, value paths, copies, CDATA and base64 content.
+#include <gtest/gtest.h>
+
+#include "AnsiXml/AnsiXml.h"
+#include "model/XmlNodes.h"
+#include "support/TreeDump.h"
+
+namespace {
+
+using namespace AnsiXml;
+using AnsiXmlTest::DumpTree;
+
+constexpr const char* NotSupported = "Данная возможность не поддерживается AnsiXml";
+
+template <class F>
+std::string FailureOf(F&& f) {
+    try {
+        f();
+    } catch (const EXmlError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// A document read from text (whitespace dropped).
+XmlPtr<IXmlDocument> Read(std::string_view text) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    doc->LoadFromString(text);
+    return doc;
+}
+
+TEST(XmlEditing, SelectionsTakeDirectChildElementsOfExactlyThatName) {
+    XmlPtr<IXmlDocument> doc = Read("<r><item n='1'/>text<!--c--><?p?><Item/><x><item/></x><item n='2'/></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    XmlPtr<IXmlNodeList> items = r->SelectNodes("item");
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Item(0)->GetAttribute("n", ""), "1");
+    EXPECT_EQ(items->Item(1)->GetAttribute("n", ""), "2");
+    EXPECT_TRUE(items->Item(0)->ParentNode() == r);
+    EXPECT_EQ(r->SelectSingleNode("item")->GetAttribute("n", ""), "1");
+    EXPECT_FALSE(r->SelectSingleNode("none"));
+    EXPECT_EQ(r->SelectNodes("none")->Count(), 0);
+    XmlPtr<IXmlElement> leaf = doc->CreateElement("leaf");
+    EXPECT_EQ(leaf->SelectNodes("a")->Count(), 0);
+    EXPECT_FALSE(leaf->SelectSingleNode("a"));
+}
+
+TEST(XmlEditing, SelectionsRefuseAnythingButAPlainName) {
+    XmlPtr<IXmlDocument> doc = Read("<r><a><b/></a></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    EXPECT_EQ(FailureOf([&] { r->SelectNodes("a/b"); }), NotSupported);
+    EXPECT_EQ(FailureOf([&] { r->SelectNodes(""); }), NotSupported);
+    EXPECT_EQ(FailureOf([&] { r->SelectSingleNode("@id"); }), NotSupported);
+    EXPECT_EQ(FailureOf([&] { r->SelectSingleNode("*"); }), NotSupported);
+    EXPECT_EQ(FailureOf([&] { r->GetValue("a/b"); }), NotSupported);
+}
+
+TEST(XmlEditing, RemovingTheSelectedNodesWhileWalkingTheSelectionIsSafe) {
+    XmlPtr<IXmlDocument> doc = Read("<r><t/><keep/><t/><t/></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    XmlPtr<IXmlNodeList> selection = r->SelectNodes("t");
+    for (int32_t i = 0; i < selection->Count(); ++i) r->RemoveChild(selection->Item(i));
+    EXPECT_EQ(selection->Count(), 3);
+    EXPECT_FALSE(selection->Item(2)->ParentNode());
+    ASSERT_EQ(r->ChildNodes()->Count(), 1);
+    EXPECT_EQ(r->ChildNodes()->Item(0)->NodeName(), "keep");
+}
+
+TEST(XmlEditing, RemoveInsertAndReplaceChildren) {
+    XmlPtr<IXmlDocument> doc = Read("<r><a/><b/><c/></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    XmlPtr<IXmlNodeList> children = r->ChildNodes();
+    XmlPtr<IXmlNode> c = children->Item(2);
+    XmlPtr<IXmlElement> stranger = doc->CreateElement("stranger");
+    EXPECT_EQ(r->RemoveChild(stranger), -1);
+    EXPECT_EQ(r->RemoveChild(c), 2);
+    XmlPtr<IXmlElement> x = doc->CreateElement("x");
+    r->InsertBefore(x, children->Item(0));
+    r->InsertBefore(doc->CreateElement("y"), nullptr);
+    r->InsertBefore(doc->CreateElement("z"), stranger);  // not a child: appended
+    EXPECT_EQ(DumpTree(*r), "E r\n  E x\n  E a\n  E b\n  E y\n  E z\n");
+    r->ReplaceChild(doc->CreateElement("w"), stranger);  // not a child: nothing
+    XmlPtr<IXmlNode> a = children->Item(1);
+    r->ReplaceChild(c, a);
+    EXPECT_FALSE(a->ParentNode());
+    EXPECT_TRUE(c->ParentNode() == r);
+    EXPECT_EQ(DumpTree(*r), "E r\n  E x\n  E c\n  E b\n  E y\n  E z\n");
+    r->RemoveAllChildren();
+    EXPECT_EQ(children->Count(), 0);
+    EXPECT_FALSE(c->ParentNode());
+}
+
+TEST(XmlEditing, NodeAppendedTwiceStandsTwiceAndLeavesOnceAtATime) {
+    XmlPtr<IXmlDocument> doc = Read("<r/>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    XmlPtr<IXmlElement> a = r->AppendElement("a");
+    r->AppendChild(a);
+    EXPECT_EQ(r->ChildNodes()->Count(), 2);
+    EXPECT_EQ(r->RemoveChild(a), 0);
+    EXPECT_EQ(r->ChildNodes()->Count(), 1);
+}
+
+TEST(XmlEditing, CloneCopiesAttributesInOrderAndChildrenWhenDeep) {
+    XmlPtr<IXmlDocument> doc = Read("<r><e a='1' b='2'><c1>t</c1><c2/></e></r>");
+    XmlPtr<IXmlNode> e = doc->DocumentElement()->SelectSingleNode("e");
+    XmlPtr<IXmlNode> deep = e->CloneNode(true);
+    EXPECT_FALSE(deep->ParentNode());
+    EXPECT_EQ(DumpTree(*deep), "E e [a=\"1\" b=\"2\"]\n  E c1\n    T \"t\"\n  E c2\n");
+    deep->SetAttribute("a", "changed");
+    deep->ChildNodes()->Item(0)->SetText("changed");
+    EXPECT_EQ(DumpTree(*e), "E e [a=\"1\" b=\"2\"]\n  E c1\n    T \"t\"\n  E c2\n");
+    EXPECT_EQ(DumpTree(*e->CloneNode(false)), "E e [a=\"1\" b=\"2\"]\n");
+    // Exactly AttrCount records in the copy.
+    EXPECT_EQ(ToNode(deep.Get())->AttrCapacity_, 2);
+}
+
+TEST(XmlEditing, CloneLeavesTheStoredValueButKeepsTextChildren) {
+    XmlPtr<IXmlDocument> doc = Read("<r><read>text</read></r>");
+    XmlPtr<IXmlElement> written = doc->CreateElement("written");
+    written->SetText("value");
+    EXPECT_EQ(written->CloneNode(true)->Text(), "");
+    EXPECT_EQ(doc->DocumentElement()->SelectSingleNode("read")->CloneNode(true)->Text(), "text");
+}
+
+TEST(XmlEditing, CloneOfEveryKind) {
+    XmlPtr<IXmlDocument> doc = Read("<?xml version=\"1.0\"?><r>t<![CDATA[c]]><!--m--><?p d?></r>");
+    doc->SetKeepWhitespace(true);
+    XmlPtr<IXmlNode> copy = doc->CloneNode(true);
+    EXPECT_FALSE(copy->OwnerDocument()->KeepWhitespace());  // from the library default
+    copy->OwnerDocument()->SetKeepWhitespace(true);
+    EXPECT_EQ(copy->Xml(), doc->Xml());  // the declaration keeps its version
+    EXPECT_TRUE(copy->NameTable() == doc->NameTable());
+    EXPECT_EQ(DumpTree(*doc->CloneNode(false)), "#document\n");
+}
+
+TEST(XmlEditing, NamedChildren) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("r");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    TXmlNode& node = *ToNode(r.Get());
+    EXPECT_EQ(r->GetChildText("title", "none"), "none");
+    EXPECT_EQ(node.ChildList_, nullptr);  // looking creates no list
+    r->SetChildText("title", "one");
+    r->SetChildText("title", "two");
+    EXPECT_EQ(r->ChildNodes()->Count(), 1);
+    EXPECT_EQ(r->GetChildText("title", ""), "two");
+    XmlPtr<IXmlNode> ensured = r->EnsureChild("body");
+    EXPECT_TRUE(r->EnsureChild("body") == ensured);
+    EXPECT_TRUE(r->NeedChild("title"));
+    EXPECT_EQ(FailureOf([&] { r->NeedChild("\xED\xE5\xF2"); }), "Ошибка: не найден дочерний элемент \"нет\".");
+    r->AppendText("t");
+    EXPECT_EQ(r->GetChildText("#text", ""), "t");  // any kind has a name
+}
+
+TEST(XmlEditing, FindElementComparesValuesAndSkipsWhatCannotBeCompared) {
+    XmlPtr<IXmlDocument> doc = Read("<r><item id='x'/><other id='7'/><item/><item id='7' n='found'/></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    XmlPtr<IXmlElement> found = r->FindElement("item", "id", XmlValue::FromInt32(7));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetAttribute("n", ""), "found");
+    EXPECT_FALSE(r->FindElement("item", "id", XmlValue::FromString("X")));
+    EXPECT_TRUE(r->FindElement("item", "id", XmlValue::FromString("x")));
+    XmlPtr<IXmlElement> empty = doc->CreateElement("empty");
+    EXPECT_FALSE(empty->FindElement("item", "id", XmlValue::FromInt32(7)));
+}
+
+TEST(XmlEditing, ValuePaths) {
+    XmlPtr<IXmlDocument> doc = Read("<r x='1'><count>3</count></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    EXPECT_EQ(r->GetValue("@x"), XmlValue::FromString("1"));
+    EXPECT_EQ(r->GetValue("@y"), XmlValue::FromString(""));
+    EXPECT_EQ(r->GetValue("count"), XmlValue::FromString("3"));
+    EXPECT_EQ(r->GetValue("none"), XmlValue::FromString(""));
+    r->SetValue("@y", XmlValue::FromInt32(2));
+    EXPECT_EQ(r->AttributeType("y"), ValueKind::Int32);
+    r->SetValue("total", XmlValue::FromInt32(5));
+    EXPECT_EQ(r->SelectSingleNode("total")->ValueType(), ValueKind::Int32);
+    EXPECT_EQ(r->SelectSingleNode("total")->Xml(), "\r\n<total>5</total>");
+    XmlPtr<IXmlElement> leaf = doc->CreateElement("leaf");
+    leaf->SetValue("", XmlValue::FromFloat64(0.5));
+    EXPECT_EQ(leaf->GetValue(""), XmlValue::FromFloat64(0.5));
+}
+
+TEST(XmlEditing, CDataContentIsSplitAroundTheTerminator) {
+    XmlPtr<IXmlDocument> doc = Read("<r>old<keep/><![CDATA[old]]></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    r->SetCDATA("a]]>b");
+    EXPECT_EQ(DumpTree(*r), "E r\n  E keep\n  D \"a]\"\n  D \"]>b\"\n");
+    EXPECT_EQ(r->Text(), "a] ]>b");
+    r->SetCDATA("");
+    EXPECT_EQ(DumpTree(*r), "E r\n  E keep\n  D \"\"\n");
+}
+
+TEST(XmlEditing, BinaryDataRoundTripsThroughBase64) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("r");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    r->SetBinaryData("abc", 3, 0);
+    EXPECT_EQ(DumpTree(*r), "E r\n  T \"YWJj\"\n");
+    EXPECT_EQ(r->BinaryData(), "abc");
+    const std::string bytes("\x00\x01\xFF\x80" "binary", 10);
+    r->SetBinaryData(bytes.data(), static_cast<int32_t>(bytes.size()), 4);
+    EXPECT_EQ(r->ChildNodes()->Count(), 1);
+    EXPECT_EQ(r->BinaryData(), bytes);
+}
+
+}  // namespace

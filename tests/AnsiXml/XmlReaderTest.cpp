@@ -1,0 +1,200 @@
+// The XML text reader: every construct and failure, through the string source
+// and the stream source (with buffers small enough to split every construct).
+#include <gtest/gtest.h>
+
+#include "AnsiXml/AnsiXml.h"
+#include "model/XmlNodes.h"
+#include "support/TreeDump.h"
+#include "text/XmlSource.h"
+
+namespace {
+
+using namespace AnsiXml;
+using AnsiXmlTest::DumpTree;
+
+struct TParseResult {
+    std::string Dump;   // the tree, also after a failure
+    std::string Error;  // the failure's message, or empty
+    int64_t Offset = -1;
+
+    bool operator==(const TParseResult&) const = default;
+    friend void PrintTo(const TParseResult& r, std::ostream* os) {
+        *os << "\n" << r.Dump << "error: " << r.Error << " at " << r.Offset;
+    }
+};
+
+// Parses input into a fresh document through a string source (bufferSize 0)
+// or a stream source with the given buffer.
+TParseResult Parse(std::string_view input, bool keep, int32_t bufferSize) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
+    auto& object = static_cast<TXmlDocument&>(*ToNode(doc.Get()));
+    TParseResult result;
+    try {
+        if (bufferSize == 0) {
+            TXmlStrSource source(input);
+            object.ChildList().ParseNodes(source, *object.NameTableObj, keep);
+        } else {
+            TXmlStringStream stream{std::string(input)};
+            TXmlStmSource source(stream, bufferSize);
+            object.ChildList().ParseNodes(source, *object.NameTableObj, keep);
+        }
+    } catch (const EXmlError& error) {
+        result.Error = error.what();
+        result.Offset = error.Offset();
+    }
+    result.Dump = DumpTree(*doc);
+    return result;
+}
+
+struct TReaderCase {
+    const char* Name;
+    std::string Input;
+    bool Keep;
+    std::string Tree;   // children of the document, two blanks per level
+    std::string Error;  // expected message, or empty
+};
+
+// Every case gives the same tree and failure from every source.
+const std::vector<TReaderCase>& ReaderCases() {
+    static const std::vector<TReaderCase> cases = {
+        {"Empty", "", false, "", ""},
+        {"ElementWithText", "<a>x</a>", false, "E a\n  T \"x\"\n", ""},
+        {"EmptyElement", "<a/>", false, "E a\n", ""},
+        {"EmptyElementBlank", "<a />", false, "E a\n", ""},
+        {"StartEndPair", "<a></a>", false, "E a\n", ""},
+        {"StartEndPairKept", "<a></a>", true, "T \"\"\nE a\n  T \"\"\n", ""},
+        {"KeptBetweenMarkup", "<a><b/></a>", true, "T \"\"\nE a\n  T \"\"\n  E b\n  T \"\"\n", ""},
+        {"WhitespaceDropped", "<r>\r\n\t<a/>\r\n</r>", false, "E r\n  E a\n", ""},
+        {"WhitespaceKept", "<r>\r\n\t<a/>\r\n</r>", true, "T \"\"\nE r\n  T \"\\x0D\\x0A\\x09\"\n  E a\n  T \"\\x0D\\x0A\"\n",
+         ""},
+        {"TextKeepsItsBlanks", "<r> x </r>", false, "E r\n  T \" x \"\n", ""},
+        {"NamedReferences", "<r>&lt;&gt;&amp;&quot;&apos;</r>", false, "E r\n  T \"<>&\"'\"\n", ""},
+        {"CharacterReferences", "<r>&#65;&#x41;&#1025;&#256;</r>", false, "E r\n  T \"AA\\x01\\x00\"\n", ""},
+        {"ReferenceOfABlankCountsAsBlank", "<r>&#32;</r>", false, "E r\n", ""},
+        {"CapitalX", "<r>&#X41;</r>", false, "E r\n", "Ожидается число"},
+        {"UnknownEntity", "<r>&nbsp;</r>", false, "E r\n", "Некорректное имя управляющего символа"},
+        {"MissingSemicolon", "<r>&amp </r>", false, "E r\n", "Ожидается \";\""},
+        {"AmpersandAtEnd", "<r>&", false, "E r\n", "Ожидается \"#\" или имя упрамляющего символа"},
+        {"HashAtEnd", "<r>&#", false, "E r\n", "Ожидается число"},
+        {"NoHexDigit", "<r>&#x;</r>", false, "E r\n", "Ожидается шестнадцатеричное число"},
+        {"AmpersandBeforeMarkup", "<r>&</r>", false, "E r\n", "Имя должно начинаться с буквы или \"_\""},
+        {"Attributes", "<r a='1' b = \"2\"c=\"3\"/>", false, "E r [a=\"1\" b=\"2\" c=\"3\"]\n", ""},
+        {"AttributeReferencesAndBytes", "<r a=\"&lt;'\t\r\n>\xC0\"/>", false, "E r [a=\"<'\\x09\\x0D\\x0A>\\xC0\"]\n",
+         ""},
+        {"DuplicateAttribute", "<r a=\"1\" b=\"2\" a=\"3\"/>", false, "E r [a=\"3\" b=\"2\"]\n", ""},
+        {"UnquotedValue", "<r a=1/>", false, "E r\n", "Ожидается строковая константа"},
+        {"LessThanInValue", "<r a=\"x<y\"/>", false, "E r\n",
+         "Символ \"<\" не может использоваться в значениях атрибутов"},
+        {"ValueCutOff", "<r a=\"1", false, "E r\n", "Ожидается \"\"\""},
+        {"EqualsAtEnd", "<r a=", false, "E r\n", "Ожидается значение атрибута"},
+        {"NoEquals", "<r a", false, "E r\n", "Ожидается \"=\""},
+        {"Declaration", "<?xml version='1.0' encoding='windows-1251' ?>", false,
+         "P xml [version=\"1.0\" encoding=\"windows-1251\"]\n", ""},
+        {"UpperCaseXmlIsAnInstruction", "<?XML a?>", false, "P XML \" a\"\n", ""},
+        {"Instruction", "<?foo bar?>", false, "P foo \" bar\"\n", ""},
+        {"InstructionWithoutData", "<?foo?>", false, "P foo\n", ""},
+        {"InstructionCutOff", "<?foo bar", false, "P foo\n", "Ожидается \"?>\""},
+        {"DocType", "<!DOCTYPE x><r/>", false, "E r\n", ""},
+        {"NotADocType", "<!ELEMENT x>", false, "", "Ожидается \"DOCTYPE\""},
+        {"BrokenCommentStart", "<!-x", false, "", "Ожидается \"-\""},
+        {"Comment", "<!-- a -- b --->", false, "C \" a -- b -\"\n", ""},
+        {"CommentCutOff", "<!-- x", false, "", "Ожидается \"-->\""},
+        {"CData", "<![CDATA[<x>&amp;]]]>", false, "D \"<x>&amp;]\"\n", ""},
+        {"WrongEndTag", "<a></b>", false, "E a\n", "Ожидается \"a\""},
+        {"LongerEndTag", "<ab></abc>", false, "E ab\n", "Ожидается \">\""},
+        {"BlankBeforeEndTagClose", "<ab></ab \t>", false, "E ab\n", ""},
+        {"MissingEndTag", "<a>", false, "E a\n", "Ожидается \"/\""},
+        {"LessThanAtEndInsideElement", "<a><", false, "E a\n", "Ожидается \"/\""},
+        {"LessThanAtEndOfDocument", "<", false, "", ""},
+        {"EndTagAtDocumentLevelStopsReading", "<a>text</a></b>more", false, "E a\n  T \"text\"\n", ""},
+        {"NameCutOff", "<a", false, "", "Не завершено определение элемента"},
+        {"BadCharacterAfterName", "<a*>", false, "", "Некорретный символ в имени элемента"},
+        {"NameStartingWithADigit", "<1a/>", false, "", "Имя должно начинаться с буквы или \"_\""},
+        {"BadSelfClose", "<a/x>", false, "E a\n", "Ожидается \">\""},
+        {"CyrillicNames", "<\xC4\xEE\xEC \xEA\xEB\xFE\xF7=\"\xE7\"/>", false,
+         "E \xC4\xEE\xEC [\\xEA\\xEB\\xFE\\xF7=\"\\xE7\"]\n", ""},
+        {"HighBytesPassThrough", "<r>\xE0<!--\xE1--><![CDATA[\xE2]]></r>", false,
+         "E r\n  T \"\\xE0\"\n  C \"\\xE1\"\n  D \"\\xE2\"\n", ""},
+        {"ByteOrderMarkIsText", "\xEF\xBB\xBF<?xml version=\"1.0\"?><r/>", false,
+         "T \"\\xEF\\xBB\\xBF\"\nP xml [version=\"1.0\"]\nE r\n", ""},
+        {"FailureKeepsWhatWasRead", "<r><a/><b", false, "E r\n  E a\n", "Не завершено определение элемента"},
+    };
+    return cases;
+}
+
+TEST(XmlReader, EveryConstructGivesTheSameResultFromEverySource) {
+    for (const TReaderCase& c : ReaderCases()) {
+        std::string tree;
+        for (size_t start = 0; start < c.Tree.size();) {
+            size_t end = c.Tree.find('\n', start);
+            tree += "  " + c.Tree.substr(start, end + 1 - start);
+            start = end + 1;
+        }
+        TParseResult expected = Parse(c.Input, c.Keep, 0);
+        EXPECT_EQ(expected.Dump, "#document\n" + tree) << c.Name;
+        EXPECT_EQ(expected.Error, c.Error) << c.Name;
+        for (int32_t bufferSize : {1, 2, 3, 7, 65536}) {
+            EXPECT_EQ(Parse(c.Input, c.Keep, bufferSize), expected) << c.Name << " with a buffer of " << bufferSize;
+        }
+    }
+}
+
+TEST(XmlReader, FailureCarriesTheOffsetWhereReadingStopped) {
+    struct Case {
+        std::string Input;
+        int64_t Offset;
+    };
+    const Case cases[] = {{"<a></b>", 5}, {"<r>\r\n  <x a=1/></r>", 12}, {"<a", 2}, {"<r>&nbsp;</r>", 9}};
+    for (const Case& c : cases) {
+        for (int32_t bufferSize : {0, 1, 4}) EXPECT_EQ(Parse(c.Input, false, bufferSize).Offset, c.Offset) << c.Input;
+    }
+}
+
+// n elements nested in one another.
+std::string Nested(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "<e>";
+    for (int i = 0; i < n; ++i) s += "</e>";
+    return s;
+}
+
+TEST(XmlReader, NestingIsBoundedAtTheLimit) {
+    const std::string depthFailure = "Превышена допустимая глубина вложенности элементов";
+    for (int32_t bufferSize : {0, 5}) {
+        EXPECT_EQ(Parse(Nested(MaxNestingDepth - 1), false, bufferSize).Error, "");
+        EXPECT_EQ(Parse(Nested(MaxNestingDepth), false, bufferSize).Error, "");
+        EXPECT_EQ(Parse(Nested(MaxNestingDepth + 1), false, bufferSize).Error, depthFailure);
+        EXPECT_EQ(Parse(Nested(1000000), false, bufferSize).Error, depthFailure);
+    }
+}
+
+TEST(XmlReader, DeepestAcceptedTreeWritesAndReadsBack) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    doc->LoadFromString(Nested(MaxNestingDepth));
+    std::string xml = doc->Xml();
+    XmlPtr<IXmlDocument> again = CreateXmlDocument();
+    again->LoadFromString(xml);
+    EXPECT_EQ(again->Xml(), xml);
+}
+
+TEST(XmlReader, NamesAreInternedIntoTheDocumentsTable) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
+    doc->LoadFromString("<root id=\"1\"><child/></root>");
+    XmlPtr<IXmlNameTable> names = doc->NameTable();
+    EXPECT_EQ(names->IdToName(5), "root");
+    EXPECT_EQ(names->IdToName(6), "id");
+    EXPECT_EQ(names->IdToName(7), "child");
+}
+
+TEST(XmlReader, NameRulesFollowTheCodePageLetters) {
+    EXPECT_TRUE(IsXmlName("_a-b.c:d9"));
+    EXPECT_TRUE(IsXmlName("\xC0\xFF\xA8\xB8"));  // А я Ё ё
+    EXPECT_FALSE(IsXmlName(""));
+    EXPECT_FALSE(IsXmlName(":a"));
+    EXPECT_FALSE(IsXmlName("9a"));
+    EXPECT_FALSE(IsXmlName("-a"));
+    EXPECT_FALSE(IsXmlName("a/b"));
+    EXPECT_FALSE(IsXmlName("a\xB9"));  // №
+}
+
+}  // namespace
