@@ -101,7 +101,7 @@ std::string TXmlNode::NeedAttribute(std::string_view name) { return NeedAttribut
 std::string TXmlNode::NeedAttributeById(int32_t nameId) {
     TXmlAttrData* attr = FindAttr(nameId);
     if (attr == nullptr) {
-        RaiseXmlError(FormatMessage("Не задан атрибут \"%s\"", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
+        RaiseXmlError(FillMessage("Не задан атрибут \"%s\"", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
     }
     return ValuePlainText(attr->Value);
 }
@@ -196,7 +196,7 @@ namespace {
         if (i > 0) list += "\r\n";
         list += values[i];
     }
-    RaiseXmlError(FormatMessage("Неверное значение атрибута \"%s\" элемента \"%s\".\r\nДопустимые значения:\r\n%s",
+    RaiseXmlError(FillMessage("Неверное значение атрибута \"%s\" элемента \"%s\".\r\nДопустимые значения:\r\n%s",
                                 {Cp1251ToUtf8(node.NameTableObj->IdToName(nameId)), Cp1251ToUtf8(node.NodeName()),
                                  Cp1251ToUtf8(list)}));
 }
@@ -220,7 +220,7 @@ int32_t TXmlNode::NeedEnumAttribute(std::string_view name, std::span<const std::
 int32_t TXmlNode::NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values) {
     TXmlAttrData* attr = FindAttr(nameId);
     if (attr == nullptr) {
-        RaiseXmlError(FormatMessage("Не найден атрибут \"%s\"", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
+        RaiseXmlError(FillMessage("Не найден атрибут \"%s\"", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
     }
     int32_t index = FindEnumText(attr->Value, values);
     if (index < 0) RaiseInvalidEnumValue(*this, nameId, values);

@@ -116,7 +116,7 @@ void TXmlNode::SetChildTextById(int32_t nameId, std::string_view text) {
 XmlPtr<IXmlNode> TXmlNode::NeedChildById(int32_t nameId) {
     TXmlNode* child = FindChildById(nameId);
     if (child == nullptr) {
-        RaiseXmlError(FormatMessage("Ошибка: не найден дочерний элемент \"%s\".",
+        RaiseXmlError(FillMessage("Ошибка: не найден дочерний элемент \"%s\".",
                                     {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
     }
     return child->Intf();

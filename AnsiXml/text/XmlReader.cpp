@@ -252,7 +252,7 @@ uint32_t TXmlParser::ReadReference() {
 
 void TXmlParser::ExpectChar(char c) {
     if (Src_.AtEnd() || Src_.CurrentChar() != static_cast<unsigned char>(c)) {
-        Src_.Fail(FormatMessage("Ожидается \"%c\"", {Cp1251ToUtf8(std::string_view(&c, 1))}));
+        Src_.Fail(FillMessage("Ожидается \"%c\"", {Cp1251ToUtf8(std::string_view(&c, 1))}));
     }
     Src_.Next();
 }
@@ -260,7 +260,7 @@ void TXmlParser::ExpectChar(char c) {
 void TXmlParser::ExpectText(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (Src_.AtEnd() || Src_.CurrentChar() != static_cast<unsigned char>(s[i])) {
-            Src_.Fail(FormatMessage("Ожидается \"%s\"", {Cp1251ToUtf8(s.substr(i))}));
+            Src_.Fail(FillMessage("Ожидается \"%s\"", {Cp1251ToUtf8(s.substr(i))}));
         }
         Src_.Next();
     }
@@ -294,7 +294,7 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
         if (*p == '<') Src_.Fail("Символ \"<\" не может использоваться в значениях атрибутов");
         Text_ += static_cast<char>(ReadReference());
     }
-    Src_.Fail(FormatMessage("Ожидается \"%s\"", {std::string(1, quote)}));
+    Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string(1, quote)}));
 }
 
 void TXmlParser::ReadAttributes(TXmlNode& node) {
@@ -335,7 +335,7 @@ std::string_view TXmlParser::ReadUntil(std::string_view terminator) {
             return Text_;
         }
     }
-    Src_.Fail(FormatMessage("Ожидается \"%s\"", {terminator}));
+    Src_.Fail(FillMessage("Ожидается \"%s\"", {terminator}));
 }
 
 // Character data up to the next "<" or the end, references decoded; blank

@@ -1,1 +1,63 @@
-// (to be written)
+// The regional separators: a test override, the user's locale on Windows, or
+// the neutral defaults.
+#include "AnsiXml/Regional.h"
+
+#ifdef _WIN32
+#include <string>
+
+#include "AnsiXml/CodePage.h"
+#include "WinApi.h"
+#endif
+
+namespace AnsiXml {
+
+namespace {
+
+// ---- Override -----------------------------------------------------------------
+
+// The process has one thread of XML work, so a plain global serves.
+bool HasOverride = false;
+RegionalSettings Override;
+
+// ---- Platform ---------------------------------------------------------------
+
+#ifdef _WIN32
+// The first character of a locale item as a windows-1251 byte, or the fallback
+// when the item cannot be read.
+char LocaleChar(LCTYPE item, char fallback) {
+    wchar_t buffer[16] = {};
+    int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, buffer, 16);
+    if (length <= 1 || buffer[0] == L'\0') return fallback;
+    return Utf16ToCp1251(std::u16string(1, static_cast<char16_t>(buffer[0])))[0];
+}
+#endif
+
+}  // namespace
+
+// ---- Settings in force ----------------------------------------------------------
+
+RegionalSettings CurrentRegionalSettings() {
+    if (HasOverride) return Override;
+    RegionalSettings settings;
+#ifdef _WIN32
+    settings.DecimalSeparator = LocaleChar(LOCALE_SDECIMAL, settings.DecimalSeparator);
+    settings.DateSeparator = LocaleChar(LOCALE_SDATE, settings.DateSeparator);
+    settings.TimeSeparator = LocaleChar(LOCALE_STIME, settings.TimeSeparator);
+#endif
+    return settings;
+}
+
+// ---- ScopedRegionalSettings -----------------------------------------------------
+
+ScopedRegionalSettings::ScopedRegionalSettings(const RegionalSettings& settings)
+    : HadOverride_(HasOverride), Previous_(Override) {
+    HasOverride = true;
+    Override = settings;
+}
+
+ScopedRegionalSettings::~ScopedRegionalSettings() {
+    HasOverride = HadOverride_;
+    Override = Previous_;
+}
+
+}  // namespace AnsiXml

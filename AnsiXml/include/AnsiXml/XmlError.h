@@ -41,6 +41,6 @@ private:
 
 // Fills each "%s" or "%c" or "%d" of a message template, in order, with the
 // given UTF-8 arguments; windows-1251 arguments must be converted first.
-std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args);
+std::string FillMessage(std::string_view templ, std::initializer_list<std::string_view> args);
 
 }  // namespace AnsiXml
