@@ -18,11 +18,12 @@ TXmlAttrData* TXmlNode::FindAttr(int32_t nameId) noexcept {
     return nullptr;
 }
 
-// Values are relocatable byte for byte, so the array grows with realloc.
+// Values are relocatable byte for byte, so records move with memcpy.
 void TXmlNode::GrowAttrs() {
     int32_t capacity = GrowCapacity(AttrCapacity_);
-    void* attrs = std::realloc(static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
-    if (attrs == nullptr) throw std::bad_alloc();
+    void* attrs = ::operator new(sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
+    if (AttrCount_ > 0) std::memcpy(attrs, static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
+    ::operator delete(Attrs_);
     Attrs_ = static_cast<TXmlAttrData*>(attrs);
     AttrCapacity_ = capacity;
 }

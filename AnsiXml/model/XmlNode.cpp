@@ -17,7 +17,7 @@ TXmlNode::TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) { table
 TXmlNode::~TXmlNode() {
     if (ChildList_ != nullptr) ChildList_->Release();
     for (int32_t i = 0; i < AttrCount_; ++i) Attrs_[i].~TXmlAttrData();
-    std::free(Attrs_);
+    ::operator delete(Attrs_);
     NameTableObj->Release();
 }
 
@@ -123,8 +123,7 @@ std::string TXmlNode::JoinedChildText() {
 
 void TXmlNode::CopyAttributes(const TXmlNode& other) {
     if (other.AttrCount_ == 0) return;
-    Attrs_ = static_cast<TXmlAttrData*>(std::malloc(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
-    if (Attrs_ == nullptr) throw std::bad_alloc();
+    Attrs_ = static_cast<TXmlAttrData*>(::operator new(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
     AttrCapacity_ = other.AttrCount_;
     for (int32_t i = 0; i < other.AttrCount_; ++i) {
         new (&Attrs_[i]) TXmlAttrData{other.Attrs_[i].NameId, other.Attrs_[i].Value};

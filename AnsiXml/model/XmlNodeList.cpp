@@ -12,7 +12,7 @@ namespace AnsiXml {
 
 TXmlNodeList::~TXmlNodeList() {
     Clear();
-    std::free(Items_);
+    ::operator delete(Items_);
 }
 
 // ---- Reading ------------------------------------------------------------------
@@ -32,9 +32,10 @@ int32_t TXmlNodeList::IndexOf(const TXmlNode* node) const noexcept {
 // ---- Storage ------------------------------------------------------------------
 
 void TXmlNodeList::Grow(int32_t capacity) {
-    void* items = std::realloc(Items_, sizeof(TXmlNode*) * static_cast<size_t>(capacity));
-    if (items == nullptr) throw std::bad_alloc();
-    Items_ = static_cast<TXmlNode**>(items);
+    auto** items = static_cast<TXmlNode**>(::operator new(sizeof(TXmlNode*) * static_cast<size_t>(capacity)));
+    if (Count_ > 0) std::memcpy(items, Items_, sizeof(TXmlNode*) * static_cast<size_t>(Count_));
+    ::operator delete(Items_);
+    Items_ = items;
     Capacity_ = capacity;
 }
 

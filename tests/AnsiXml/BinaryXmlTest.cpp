@@ -1,0 +1,311 @@
+// Binary XML: the exact bytes, round trips of every value kind, and the
+// refusal of broken and hostile input.
+#include <gtest/gtest.h>
+
+#include "AnsiXml/AnsiXml.h"
+#include "model/XmlNodes.h"
+#include "support/AllocationHooks.h"
+#include "support/TreeDump.h"
+#include "values/BinaryXml.h"
+
+namespace {
+
+using namespace AnsiXml;
+using AnsiXmlTest::DumpTree;
+
+constexpr const char* ReadFailure = "Ошибка чтения данных.";
+constexpr const char* BadNameId = "Ошибка чтения двоичного XML: некорректный номер имени";
+constexpr const char* BadNameTable = "Ошибка чтения двоичного XML: некорректная таблица имён";
+constexpr const char* BadNodeType = "Ошибка чтения двоичного XML: некорректный тип узла";
+constexpr const char* BadValueKind = "Ошибка чтения значения: некорректный тип.";
+constexpr const char* TooDeep = "Превышена допустимая глубина вложенности элементов";
+
+// Bytes from hexadecimal pairs separated by blanks.
+std::string Hex(std::string_view pairs) {
+    std::string bytes;
+    for (size_t i = 0; i < pairs.size();) {
+        if (pairs[i] == ' ') {
+            ++i;
+            continue;
+        }
+        bytes += static_cast<char>(std::stoi(std::string(pairs.substr(i, 2)), nullptr, 16));
+        i += 2;
+    }
+    return bytes;
+}
+
+// Bytes as hexadecimal pairs.
+std::string ToHex(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// A fresh document on a fresh table holding what text reads as.
+XmlPtr<IXmlDocument> FreshDocument(std::string_view text) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
+    doc->LoadFromString(text);
+    return doc;
+}
+
+template <class F>
+std::string FailureOf(F&& f) {
+    try {
+        f();
+    } catch (const EXmlError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+const std::string Header = Hex("3C 20 62 69 6E 61 72 79 2D 78 6D 6C 20 3E 00 00 00 00");
+const std::string StartingNames =
+    Hex("05 23 74 65 78 74 0E 23 63 64 61 74 61 2D 73 65 63 74 69 6F 6E 08 23 63 6F 6D 6D 65 6E 74 09 23 64 6F 63 "
+        "75 6D 65 6E 74 03 78 6D 6C");
+const std::string WorkedExample =
+    Header + Hex("07") + StartingNames + Hex("01 61 01 78") +
+    Hex("90 00 07 61 01 05 00 00 00 78 01 06 00 00 00 83 28 01 00 00 00 00 87 B6 01 02 00 00 00 8A C2 01 01 00 00 00 "
+        "8C F1 01 04 00 00 00 8D 82 01 03 00 00 00") +
+    Hex("00 01 01 05 00 01 06 81 00 01 31 00");
+
+TEST(BinaryXml, WorkedExampleByteForByteAndBack) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<a x=\"1\"/>");
+    std::string binary = doc->BinaryString();
+    EXPECT_EQ(binary.size(), 129u);
+    EXPECT_EQ(ToHex(binary), ToHex(WorkedExample));
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    back->LoadFromString(binary);
+    EXPECT_EQ(DumpTree(*back), "#document\n  E a [x=\"1\"]\n");
+    EXPECT_FALSE(back->NameTable() == DefaultNameTable());  // a table of its own
+    EXPECT_EQ(back->BinaryString(), binary);
+}
+
+TEST(BinaryXml, WideStringsStoreNamesAsUtf16AndValuesAsTheyAre) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<a x=\"1\"><!--\xC4--></a>");
+    TXmlStringStream stream;
+    doc->SaveBinaryToStream(stream, BinaryWideStrings);
+    const std::string& bytes = stream.Data();
+    EXPECT_EQ(ToHex(bytes.substr(14, 4)), "01 00 00 00");
+    EXPECT_NE(bytes.find(Hex("01 61 00")), std::string::npos);         // the name a
+    EXPECT_NE(bytes.find(Hex("81 00 01 31")), std::string::npos);      // the String 1
+    EXPECT_NE(bytes.find(Hex("08 01 14 04")), std::string::npos);      // the comment Д in UTF-16
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    back->LoadFromString(bytes);
+    EXPECT_EQ(back->Xml(), doc->Xml());
+}
+
+TEST(BinaryXml, OptionsWordIsStoredAsGiven) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<a/>");
+    TXmlStringStream stream;
+    doc->SaveBinaryToStream(stream, 0xA5A5A5A4u);
+    EXPECT_EQ(ToHex(stream.Data().substr(14, 4)), "A4 A5 A5 A5");
+    EXPECT_EQ(ToHex(doc->BinaryString().substr(14, 4)), "00 00 00 00");
+}
+
+TEST(BinaryXml, PackedIntsAndLengthPrefixes) {
+    struct Case {
+        int32_t Value;
+        const char* Bytes;
+    };
+    const Case cases[] = {{0, "00"},        {127, "7F"},          {128, "80 80"}, {255, "80 FF"}, {4096, "90 00"},
+                          {32511, "FE FF"}, {32512, "FF 00 7F 00 00"}, {-1, "FF FF FF FF FF"}};
+    for (const Case& c : cases) {
+        TStrXmlWriter writer(0, 16);
+        writer.WritePackedInt(c.Value);
+        writer.Flush();
+        EXPECT_EQ(ToHex(writer.Result.substr(18)), c.Bytes) << c.Value;
+        std::string input = writer.Result;
+        TStrXmlReader reader(input);
+        EXPECT_EQ(reader.ReadPackedInt(), c.Value);
+    }
+    TStrXmlWriter writer(0, 16);
+    writer.WriteByteString(std::string(32600, 'q'));
+    writer.Flush();
+    EXPECT_EQ(ToHex(writer.Result.substr(18, 5)), "FF 58 7F 00 00");
+    EXPECT_EQ(writer.Result.size(), 18u + 5 + 32600);
+}
+
+TEST(BinaryXml, RoundTripKeepsNodesOrderKindsAndTheWholeTable) {
+    XmlPtr<IXmlDocument> doc = FreshDocument(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?><!--c--><root b=\"2\" a=\"1\">t<![CDATA[d]]><?p data?>"
+        "<parent><child/></parent></root>");
+    doc->NameTable()->NameToId("unused");
+    XmlPtr<IXmlElement> root = doc->DocumentElement();
+    const XmlValue values[] = {
+        XmlValue::MakeNull(),           XmlValue::FromInt8(-1),           XmlValue::FromUInt8(255),
+        XmlValue::FromInt16(-300),      XmlValue::FromUInt16(65535),      XmlValue::FromInt32(-70000),
+        XmlValue::FromUInt32(4294967295u), XmlValue::FromInt64(-1234567890123LL), XmlValue::FromFloat32(0.1f),
+        XmlValue::FromFloat64(1e300),   XmlValue::FromCurrency(15000),    XmlValue::FromDateTime(-1.25),
+        XmlValue::FromBooleanBits(7),   XmlValue::FromWideString(u"\u0416\u00E9"), XmlValue::FromByteArray(std::string("\0\1\2", 3)),
+        XmlValue::FromByteArray(""),    XmlValue::FromString(std::string(40, 'L')),
+    };
+    for (size_t i = 0; i < std::size(values); ++i) {
+        root->SetVarAttribute("v" + std::to_string(i), values[i]);
+        root->AppendElement("e")->SetNodeValue(values[i]);
+    }
+    std::string binary = doc->BinaryString();
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    back->LoadFromString(binary);
+    EXPECT_EQ(back->Xml(), doc->Xml());
+    XmlPtr<IXmlElement> backRoot = back->DocumentElement();
+    for (size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(backRoot->GetVarAttribute("v" + std::to_string(i), {}), values[i]) << i;
+        EXPECT_EQ(backRoot->SelectNodes("e")->Item(static_cast<int32_t>(i))->NodeValue(), values[i]) << i;
+    }
+    auto& saved = static_cast<TXmlNameTable&>(*doc->NameTable()->ImplementingObject());
+    auto& loaded = static_cast<TXmlNameTable&>(*back->NameTable()->ImplementingObject());
+    ASSERT_EQ(loaded.NameCount(), saved.NameCount());
+    for (int32_t id = 0; id < saved.NameCount(); ++id) EXPECT_EQ(loaded.Name(id), saved.Name(id));
+    ASSERT_EQ(loaded.BucketCount(), saved.BucketCount());
+    for (int32_t b = 0; b < saved.BucketCount(); ++b) EXPECT_EQ(loaded.Bucket(b), saved.Bucket(b));
+    EXPECT_EQ(ToHex(back->BinaryString()), ToHex(binary));  // binary to binary is byte-identical
+    EXPECT_EQ(back->NameTable()->NameToId("unused"), doc->NameTable()->NameToId("unused"));
+}
+
+TEST(BinaryXml, ElementWithChildrenStoresAnEmptyValueAndEmptyByteArrayIsThreeBytes) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<a/>");
+    XmlPtr<IXmlElement> a = doc->DocumentElement();
+    a->SetText("hidden");
+    a->AppendElement("b");
+    EXPECT_NE(doc->BinaryString().find(Hex("01 05 00 00 01 01 06 00")), std::string::npos);
+    XmlPtr<IXmlDocument> bytes = FreshDocument("<a/>");
+    bytes->DocumentElement()->SetNodeValue(XmlValue::FromByteArray(""));
+    EXPECT_NE(bytes->BinaryString().find(Hex("01 05 A0 11 00 00 00")), std::string::npos);
+}
+
+TEST(BinaryXml, LoadingIgnoresTheSignatureBytesButEveryLoadRecognisesThem) {
+    std::string other = "XXXXXXXXXXXXXX" + WorkedExample.substr(14);
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    doc->LoadBinaryFromString(other);
+    EXPECT_EQ(DumpTree(*doc), "#document\n  E a [x=\"1\"]\n");
+    TXmlStringStream stream(WorkedExample + "trailing bytes");
+    XmlPtr<IXmlDocument> fromStream = CreateXmlDocument();
+    fromStream->LoadFromStream(stream);
+    EXPECT_EQ(DumpTree(*fromStream), "#document\n  E a [x=\"1\"]\n");
+    EXPECT_GE(stream.Position(), static_cast<int64_t>(WorkedExample.size()));
+    // A stream of just the signature is XML text.
+    TXmlStringStream signatureOnly{std::string(BinaryXmlSignature)};
+    EXPECT_EQ(FailureOf([&] { fromStream->LoadFromStream(signatureOnly); }), "Имя должно начинаться с буквы или \"_\"");
+}
+
+TEST(BinaryXml, ShortInputFailsBeforeTheTableIsReplaced) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<old/>");
+    XmlPtr<IXmlNameTable> before = doc->NameTable();
+    EXPECT_EQ(FailureOf([&] { doc->LoadBinaryFromString(WorkedExample.substr(0, 17)); }), ReadFailure);
+    EXPECT_EQ(doc->ChildNodes()->Count(), 0);
+    EXPECT_TRUE(doc->NameTable() == before);
+}
+
+TEST(BinaryXml, CutInputKeepsTheNodesReadSoFar) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<r><a/><b/></r>");
+    std::string binary = doc->BinaryString();
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    EXPECT_EQ(FailureOf([&] { back->LoadFromString(binary.substr(0, binary.size() - 3)); }), ReadFailure);
+    EXPECT_EQ(DumpTree(*back), "#document\n  E r\n    E a\n    E b\n");
+}
+
+TEST(BinaryXml, WritingANodeOfAnotherTypeFails) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<r/>");
+    doc->DocumentElement()->AppendChild(CreateXmlDocument());
+    EXPECT_EQ(FailureOf([&] { doc->BinaryString(); }), "Ошибка записи двоичного XML: некорректный тип узла");
+}
+
+// The worked example's table block, then a document body.
+std::string WithBody(std::string_view body) {
+    return WorkedExample.substr(0, WorkedExample.size() - 12) + std::string(body);
+}
+
+TEST(BinaryXml, BrokenAndHostileInputIsRefusedCheaply) {
+    const std::string table = WorkedExample.substr(18, WorkedExample.size() - 18 - 12);
+    struct Case {
+        const char* Name;
+        std::string Input;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"KindCodeOutsideTheTable", WithBody(Hex("00 01 01 05 00 01 06 09")), BadValueKind},
+        {"NodeTypeOutsideTheTable", WithBody(Hex("00 01 02")), BadNodeType},
+        {"ElementNameIdPastTheNames", WithBody(Hex("00 01 01 07 00 00 00")), BadNameId},
+        {"NegativeNameId", WithBody(Hex("00 01 01 FF FF FF FF FF 00 00 00")), BadNameId},
+        {"AttributeNameIdPastTheNames", WithBody(Hex("00 01 01 05 00 01 40 00 00")), BadNameId},
+        {"InstructionTargetPastTheNames", WithBody(Hex("00 01 07 7F 00 00 00")), BadNameId},
+        {"HugeChildCount", WithBody(Hex("00 FF FF FF FF 7F")), ReadFailure},
+        {"NegativeChildCount", WithBody(Hex("00 FF FE FF FF FF")), ReadFailure},
+        {"HugeAttributeCount", WithBody(Hex("FF FF FF FF 7F")), ReadFailure},
+        {"HugeStringLength", WithBody(Hex("00 01 03 81 00 FF FF FF FF 7F")), ReadFailure},
+        {"HugeByteArray", WithBody(Hex("00 01 03 A0 11 FF 00 00 00 10")), ReadFailure},
+        {"HugeWideString", WithBody(Hex("00 01 03 08 FF 00 00 00 01")), ReadFailure},
+        {"HugeNameCount", Header + Hex("FF FF FF FF 7F 05 23 74 65 78 74"), ReadFailure},
+        {"TableWithoutTheStartingNames", Header + Hex("01 01 61 90 00 00 00 00"), BadNameTable},
+        {"NoBuckets", Header + Hex("05") + StartingNames + Hex("00 00 00 00"), BadNameTable},
+        {"MillionsOfBuckets", Header + Hex("05") + StartingNames + Hex("FF 00 00 00 10 00 00 00"), BadNameTable},
+        {"BucketIndexPastTheBuckets", Header + Hex("05") + StartingNames + Hex("90 00 01 90 00 01 00 00 00 00"),
+         BadNameTable},
+        {"IdInABucketPastTheNames", Header + Hex("05") + StartingNames + Hex("90 00 01 00 01 05 00 00 00"), BadNameTable},
+        {"HugeBucketLength", Header + Hex("05") + StartingNames + Hex("90 00 01 00 FF FF FF FF 7F"), ReadFailure},
+        {"TableCutOff", Header + table.substr(0, 30), ReadFailure},
+    };
+    for (const Case& c : cases) {
+        XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+        AnsiXmlTest::TAllocationWatch watch;
+        EXPECT_EQ(FailureOf([&] { doc->LoadFromString(c.Input); }), c.Error) << c.Name;
+        EXPECT_LT(watch.Largest(), 200u * 1024) << c.Name;  // nothing sized by the claims
+    }
+}
+
+// n elements nested in one another, as binary XML of a fresh table.
+std::string NestedBinary(int n) {
+    std::string body = Hex("00 01");
+    for (int i = 0; i < n; ++i) body += Hex("01 05 00 00") + (i + 1 < n ? Hex("01") : Hex("00"));
+    return WithBody(body);
+}
+
+TEST(BinaryXml, NestingIsBoundedLikeTheTextReader) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(MaxNestingDepth)); }), "");
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(MaxNestingDepth + 1)); }), TooDeep);
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(100000)); }), TooDeep);
+}
+
+// A stream that claims to be larger than the readers take.
+class THugeStream final : public TXmlStream {
+public:
+    int64_t Size() override { return int64_t{3} << 30; }
+    int64_t Position() override { return Position_; }
+    void SetPosition(int64_t position) override { Position_ = position; }
+    size_t Read(void* buffer, size_t count) override {
+        size_t n = std::min(count, WorkedExample.size() - static_cast<size_t>(std::min<int64_t>(Position_, 129)));
+        std::memcpy(buffer, WorkedExample.data() + Position_, n);
+        Position_ += static_cast<int64_t>(n);
+        return n;
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+
+private:
+    int64_t Position_ = 0;
+};
+
+TEST(BinaryXml, InputsOf2GiBOrMoreAreRefused) {
+    THugeStream stream;
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromStream(stream); }), "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ");
+}
+
+TEST(BinaryXml, SaveBinaryReplacesTheFileAndLoadReadsItBack) {
+    std::string path = ::testing::TempDir() + "binary-save.xml";
+    XmlPtr<IXmlDocument> doc = FreshDocument("<a x=\"1\"/>");
+    doc->SaveBinary(path, 0);
+    XmlPtr<IXmlDocument> back = LoadXmlDocument(path);
+    EXPECT_EQ(DumpTree(*back), "#document\n  E a [x=\"1\"]\n");
+    TXmlFileStream file(path, TXmlFileStream::Mode::OpenRead);
+    std::string bytes(static_cast<size_t>(file.Size()), '\0');
+    file.ReadBuffer(bytes.data(), bytes.size());
+    EXPECT_EQ(ToHex(bytes), ToHex(WorkedExample));
+}
+
+}  // namespace
