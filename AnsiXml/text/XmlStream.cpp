@@ -1,1 +1,879 @@
-// (to be written)
+// Streams and the file layer: exact reads and writes, file streams opened with
+// the platform's failure messages, path helpers, and the safe replace-on-save
+// that never leaves a half-written file in place of the old one.
+#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64  // 64-bit offsets on 32-bit POSIX systems too
+#endif
+
+#include "AnsiXml/XmlStream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AnsiXml/XmlError.h"
+#include "text/FileFaults.h"
+
+#ifdef _WIN32
+#include "AnsiXml/CodePage.h"
+#include "WinApi.h"
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#endif
+
+namespace AnsiXml {
+
+namespace {
+
+// ---- Messages ----
+
+constexpr const char* kReadError = "Stream read error";
+constexpr const char* kWriteError = "Stream write error";
+
+// Longest single system read or write; larger requests are split.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+// Most attempts at finding a free temporary file name.
+constexpr int kMaxNameAttempts = 100;
+
+// Raises "Cannot open file ..." or "Cannot create file ..." for a full path.
+[[noreturn]] void RaiseFileFailure(bool create, std::string_view fullPath, std::string_view reason) {
+    std::string message = create ? "Cannot create file \"" : "Cannot open file \"";
+    message += fullPath;
+    message += "\". ";
+    message += reason;
+    RaiseXmlError(std::move(message));
+}
+
+// ---- Save faults ----
+
+std::optional<SaveStage> PendingSaveFault;
+
+// Passes everything through to the stream within, but stops the first write
+// halfway and refuses every later one, as a disk that fills up would.
+class TFullDiskStream final : public TXmlStream {
+public:
+    explicit TFullDiskStream(TXmlStream& inner) : Inner_(inner) {}
+
+    int64_t Size() override { return Inner_.Size(); }
+    int64_t Position() override { return Inner_.Position(); }
+    void SetPosition(int64_t position) override { Inner_.SetPosition(position); }
+    size_t Read(void* buffer, size_t count) override { return Inner_.Read(buffer, count); }
+    size_t Write(const void* buffer, size_t count) override {
+        if (Full_) return 0;
+        Full_ = true;
+        return Inner_.Write(buffer, count / 2);
+    }
+
+private:
+    TXmlStream& Inner_;
+    bool Full_ = false;
+};
+
+// ---- Temporary names ----
+
+// Six random letters and digits that make a temporary file name unique.
+std::string RandomSuffix() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        const auto now = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::seed_seq seed{device(), device(), now};
+        return std::mt19937_64(seed);
+    }();
+    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+    std::string suffix(6, '0');
+    for (char& c : suffix)
+        c = kAlphabet[pick(generator)];
+    return suffix;
+}
+
+#ifdef _WIN32
+
+// ---- Native files (Windows) ----
+
+using TNativeFile = HANDLE;
+using TErrorCode = DWORD;
+
+constexpr TErrorCode kDiskFull = ERROR_DISK_FULL;
+constexpr TErrorCode kAccessDenied = ERROR_ACCESS_DENIED;
+
+// The UTF-16 form of a UTF-8 text, as the W functions take it.
+std::wstring Wide(std::string_view text) {
+    const std::u16string utf16 = Utf8ToUtf16(text);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+// The UTF-8 form of a UTF-16 text.
+std::string Narrow(std::wstring_view text) {
+    return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+// The system's text for an error code, without its closing period and line break.
+std::string ErrorText(TErrorCode code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (length != 0 && buffer != nullptr) text.assign(buffer, length);
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() <= L' ' || text.back() == L'.'))
+        text.pop_back();
+    if (text.empty()) return "System error " + std::to_string(code);
+    return Narrow(text);
+}
+
+// The code of the last failure of a system call.
+TErrorCode LastErrorCode() {
+    return GetLastError();
+}
+
+// The handle a TXmlFileStream keeps.
+TNativeFile FileOf(void* handle, int) {
+    return static_cast<HANDLE>(handle);
+}
+
+// The file operations of the streams. A size, position or seek that fails
+// raises "Stream read error"; reads and writes give how many bytes moved.
+int64_t NativeSize(TNativeFile file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) RaiseXmlError(kReadError);
+    return size.QuadPart;
+}
+
+int64_t NativePosition(TNativeFile file) {
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER at{};
+    if (!SetFilePointerEx(file, zero, &at, FILE_CURRENT)) RaiseXmlError(kReadError);
+    return at.QuadPart;
+}
+
+void NativeSetPosition(TNativeFile file, int64_t position) {
+    LARGE_INTEGER to{};
+    to.QuadPart = position;
+    if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) RaiseXmlError(kReadError);
+}
+
+size_t NativeRead(TNativeFile file, void* buffer, size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        const auto ask = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+        if (!ReadFile(file, bytes + done, ask, &got, nullptr) || got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+size_t NativeWrite(TNativeFile file, const void* buffer, size_t count) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        DWORD put = 0;
+        const auto ask = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+        if (!WriteFile(file, bytes + done, ask, &put, nullptr) || put == 0) break;
+        done += put;
+    }
+    return done;
+}
+
+bool NativeFlush(TNativeFile file) {
+    return FlushFileBuffers(file) != FALSE;
+}
+
+bool NativeClose(TNativeFile file) {
+    return CloseHandle(file) != FALSE;
+}
+
+// Opens an existing file for reading, or creates or truncates one for reading
+// and writing; shared with no one. Fails with the file layer's message.
+TNativeFile OpenNative(std::string_view path, bool create) {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, 0,
+                                    nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const TErrorCode code = GetLastError();
+        RaiseFileFailure(create, ExpandFileName(path), ErrorText(code));
+    }
+    return file;
+}
+
+// ---- Safe save (Windows) ----
+
+// The file a save replaces.
+struct TSaveTarget {
+    std::wstring Path;  // the file itself, a symbolic link followed
+    bool Exists = false;
+};
+
+// The path of the file that a symbolic link or junction leads to, or the path
+// itself when it is none or leads nowhere.
+std::wstring FinalPath(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring resolved(MAX_PATH, L'\0');
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), kFlags);
+    if (length >= resolved.size()) {
+        resolved.resize(length);
+        length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), kFlags);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= resolved.size()) return path;
+    resolved.resize(length);
+    return resolved;
+}
+
+// Finds the file to replace and refuses one that cannot be written: a folder,
+// a read-only file, or one that another process holds.
+TSaveTarget PrepareTarget(const std::string& fullPath) {
+    TSaveTarget target{FinalPath(Wide(fullPath))};
+    const DWORD attributes = GetFileAttributesW(target.Path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const TErrorCode code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) RaiseFileFailure(true, fullPath, ErrorText(code));
+        return target;
+    }
+    target.Exists = true;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        RaiseFileFailure(true, fullPath, ErrorText(ERROR_ACCESS_DENIED));
+    const HANDLE probe =
+        CreateFileW(target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        const TErrorCode code = GetLastError();
+        RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+    CloseHandle(probe);
+    return target;
+}
+
+// The temporary file of one save: closed and deleted, unless committed,
+// whichever way the save ends.
+class TTempFile {
+public:
+    TTempFile(std::wstring path, HANDLE file) : Path_(std::move(path)), File_(file) {}
+    ~TTempFile() {
+        if (File_ != INVALID_HANDLE_VALUE) CloseHandle(File_);
+        if (!Committed_) DeleteFileW(Path_.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    TNativeFile File() const noexcept { return File_; }
+    bool Close() noexcept { return CloseHandle(std::exchange(File_, INVALID_HANDLE_VALUE)) != FALSE; }
+    void Commit() noexcept { Committed_ = true; }
+    const std::wstring& Path() const noexcept { return Path_; }
+
+private:
+    std::wstring Path_;
+    HANDLE File_;
+    bool Committed_ = false;
+};
+
+// Creates a new, empty file beside the target, with a name of its own.
+TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath, bool fault) {
+    if (fault) RaiseFileFailure(true, fullPath, ErrorText(kDiskFull));
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        std::wstring path = target.Path + L".tmp-" + Wide(RandomSuffix());
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return TTempFile(std::move(path), file);
+        const TErrorCode code = GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+            RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+    RaiseFileFailure(true, fullPath, ErrorText(ERROR_FILE_EXISTS));
+}
+
+// ReplaceFileW carries the target's attributes and security over by itself.
+void KeepAttributes(TTempFile&, const TSaveTarget&, const std::string&) {}
+
+// Moves the closed temporary file over the target in one step.
+void ReplaceTarget(TTempFile& temp, const TSaveTarget& target, const std::string& fullPath) {
+    constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (!target.Exists) {
+        if (!MoveFileExW(temp.Path().c_str(), target.Path.c_str(), kMoveFlags)) {
+            const TErrorCode code = GetLastError();
+            RaiseFileFailure(true, fullPath, ErrorText(code));
+        }
+        temp.Commit();
+        return;
+    }
+    // With a backup name, every way ReplaceFileW can fail leaves the old file
+    // where it can be found again.
+    const std::wstring backup = temp.Path() + L".old";
+    if (ReplaceFileW(target.Path.c_str(), temp.Path().c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
+        temp.Commit();
+        // The old content is no longer needed; a backup left behind harms nothing.
+        DeleteFileW(backup.c_str());
+        return;
+    }
+    const TErrorCode code = GetLastError();
+    // The old file went to the backup name but the new one could not take its
+    // place: put the old one back.
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(backup.c_str(), target.Path.c_str(), kMoveFlags);
+    RaiseFileFailure(true, fullPath, ErrorText(code));
+}
+
+#else
+
+// ---- Native files (POSIX) ----
+
+using TNativeFile = int;
+using TErrorCode = int;
+
+constexpr TErrorCode kDiskFull = ENOSPC;
+constexpr TErrorCode kAccessDenied = EACCES;
+// Most symbolic links followed from a save's path to its file.
+constexpr int kMaxLinkHops = 40;
+
+// The reason given when another stream holds the file (Windows' own words).
+constexpr const char* kSharingViolation =
+    "The process cannot access the file because it is being used by another process";
+
+static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
+
+// The system's text for an errno value.
+std::string ErrorText(TErrorCode code) {
+    return std::generic_category().message(code);
+}
+
+// The code of the last failure of a system call.
+TErrorCode LastErrorCode() {
+    return errno;
+}
+
+// The descriptor a TXmlFileStream keeps.
+TNativeFile FileOf(void*, int fd) {
+    return fd;
+}
+
+// The file operations of the streams. A size, position or seek that fails
+// raises "Stream read error"; reads and writes give how many bytes moved.
+int64_t NativeSize(TNativeFile fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) RaiseXmlError(kReadError);
+    return info.st_size;
+}
+
+int64_t NativePosition(TNativeFile fd) {
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0) RaiseXmlError(kReadError);
+    return at;
+}
+
+void NativeSetPosition(TNativeFile fd, int64_t position) {
+    if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) RaiseXmlError(kReadError);
+}
+
+size_t NativeRead(TNativeFile fd, void* buffer, size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = read(fd, bytes + done, std::min(count - done, kMaxChunk));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+size_t NativeWrite(TNativeFile fd, const void* buffer, size_t count) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put = write(fd, bytes + done, std::min(count - done, kMaxChunk));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    return done;
+}
+
+bool NativeFlush(TNativeFile fd) {
+    return fsync(fd) == 0;
+}
+
+bool NativeClose(TNativeFile fd) {
+    return close(fd) == 0;
+}
+
+// Takes the lock by which the streams of this library refuse each other, as
+// Windows refuses a second open of a file opened unshared. Gives the reason of
+// a refusal, or an empty text.
+std::string LockExclusive(int fd) {
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return kSharingViolation;
+        // A file system without locks (ENOLCK, EOPNOTSUPP) leaves the file
+        // unguarded rather than unusable.
+        return {};
+    }
+    return {};
+}
+
+// Makes a freshly opened descriptor its file's only user: refuses a folder
+// and a file another stream holds, truncates when creating. Gives the reason
+// of a refusal, or an empty text.
+std::string TakeOver(int fd, bool create) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return ErrorText(errno);
+    if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
+    if (std::string reason = LockExclusive(fd); !reason.empty()) return reason;
+    if (!create) {
+        // Opened without blocking so that a named pipe cannot hang the open.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return ErrorText(errno);
+    }
+    if (create && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) return ErrorText(errno);
+    return {};
+}
+
+// Opens an existing file for reading, or creates or truncates one for reading
+// and writing; shared with no other stream. Fails with the file layer's message.
+TNativeFile OpenNative(std::string_view path, bool create) {
+    const std::string name(path);
+    // No O_TRUNC: a file another stream holds must not lose its content.
+    const int flags = create ? O_RDWR | O_CREAT : O_RDONLY | O_NONBLOCK;
+    const int fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const TErrorCode code = errno;
+        RaiseFileFailure(create, ExpandFileName(path), ErrorText(code));
+    }
+    const std::string reason = TakeOver(fd, create);
+    if (!reason.empty()) {
+        close(fd);
+        RaiseFileFailure(create, ExpandFileName(path), reason);
+    }
+    return fd;
+}
+
+// A descriptor that is closed when it goes.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd = -1) noexcept : Fd_(fd) {}
+    TDescriptor(TDescriptor&& other) noexcept : Fd_(std::exchange(other.Fd_, -1)) {}
+    // A close that fails here has nothing left to lose: the file was only held
+    // or its failure has been reported already.
+    ~TDescriptor() {
+        if (Fd_ >= 0) close(Fd_);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    TDescriptor& operator=(TDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (Fd_ >= 0) close(Fd_);
+            Fd_ = std::exchange(other.Fd_, -1);
+        }
+        return *this;
+    }
+
+    int Get() const noexcept { return Fd_; }
+    bool Close() noexcept { return close(std::exchange(Fd_, -1)) == 0; }
+
+private:
+    int Fd_;
+};
+
+// ---- Path helpers (POSIX) ----
+
+// The path with "." and ".." resolved and repeated slashes dropped, by text alone.
+std::string NormalisePath(std::string_view path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string_view> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string result = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) result += '/';
+        result += parts[i];
+    }
+    return result.empty() ? "." : result;
+}
+
+// The process's current directory, or an empty text when it cannot be told.
+std::string CurrentDirectory() {
+    std::string buffer(256, '\0');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            buffer.resize(std::strlen(buffer.c_str()));
+            return buffer;
+        }
+        if (errno != ERANGE) break;
+        buffer.resize(buffer.size() * 4);
+    }
+    return {};
+}
+
+// The folder part of a path: everything before its last slash.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// ---- Safe save (POSIX) ----
+
+// The file a save replaces.
+struct TSaveTarget {
+    std::string Path;  // the file itself, symbolic links followed
+    bool Exists = false;
+    struct stat Info {};
+    TDescriptor Held;  // the existing file, locked until it is replaced
+};
+
+// The text of a symbolic link, or false with errno set.
+bool ReadLink(const std::string& path, size_t sizeHint, std::string& link) {
+    std::string buffer(std::max<size_t>(sizeHint, 255) + 1, '\0');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t got = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (got < 0) return false;
+        if (static_cast<size_t>(got) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(got));
+            link = std::move(buffer);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    errno = ENAMETOOLONG;
+    return false;
+}
+
+// Follows the symbolic links at path to the file they lead to, which need not
+// exist yet.
+void FollowLinks(const std::string& fullPath, TSaveTarget& target) {
+    target.Path = fullPath;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (lstat(target.Path.c_str(), &target.Info) != 0) {
+            const TErrorCode code = errno;
+            if (code != ENOENT) RaiseFileFailure(true, fullPath, ErrorText(code));
+            return;
+        }
+        if (!S_ISLNK(target.Info.st_mode)) {
+            target.Exists = true;
+            return;
+        }
+        std::string link;
+        if (!ReadLink(target.Path, static_cast<size_t>(target.Info.st_size), link)) {
+            const TErrorCode code = errno;
+            RaiseFileFailure(true, fullPath, ErrorText(code));
+        }
+        if (link.empty()) RaiseFileFailure(true, fullPath, ErrorText(ENOENT));
+        target.Path = link.front() == '/' ? link : FolderOf(target.Path) + '/' + link;
+    }
+    RaiseFileFailure(true, fullPath, ErrorText(ELOOP));
+}
+
+// Finds the file to replace and refuses one that cannot be written: a folder,
+// a file without write permission, or one that another stream holds.
+TSaveTarget PrepareTarget(const std::string& fullPath) {
+    TSaveTarget target;
+    FollowLinks(fullPath, target);
+    if (!target.Exists) return target;
+    if (S_ISDIR(target.Info.st_mode)) RaiseFileFailure(true, fullPath, ErrorText(EISDIR));
+    // Root may open any file for writing; the mode's write bits still tell a
+    // read-only file.
+    if ((target.Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseFileFailure(true, fullPath, ErrorText(EACCES));
+    const int fd = open(target.Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const TErrorCode code = errno;
+        RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+    TDescriptor held(fd);
+    if (const std::string reason = LockExclusive(fd); !reason.empty()) RaiseFileFailure(true, fullPath, reason);
+    target.Held = std::move(held);
+    return target;
+}
+
+// The temporary file of one save: closed and removed, unless committed,
+// whichever way the save ends.
+class TTempFile {
+public:
+    TTempFile(std::string path, int fd) : Path_(std::move(path)), File_(fd) {}
+    ~TTempFile() {
+        if (!Committed_) unlink(Path_.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    TNativeFile File() const noexcept { return File_.Get(); }
+    bool Close() noexcept { return File_.Close(); }
+    void Commit() noexcept { Committed_ = true; }
+    const std::string& Path() const noexcept { return Path_; }
+
+private:
+    std::string Path_;
+    TDescriptor File_;
+    bool Committed_ = false;
+};
+
+// Creates a new, empty file beside the target, with a name of its own and the
+// mode that a newly created file gets.
+TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath, bool fault) {
+    if (fault) RaiseFileFailure(true, fullPath, ErrorText(kDiskFull));
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        std::string path = target.Path + ".tmp-" + RandomSuffix();
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) return TTempFile(std::move(path), fd);
+        const TErrorCode code = errno;
+        if (code != EEXIST) RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+    RaiseFileFailure(true, fullPath, ErrorText(EEXIST));
+}
+
+// Gives the temporary file the target's permission bits, and its owner and
+// group where the process may set them.
+void KeepAttributes(TTempFile& temp, const TSaveTarget& target, const std::string& fullPath) {
+    if (!target.Exists) return;
+    const struct stat& info = target.Info;
+    // Only root may give a file away, and only a member may pass it to a
+    // group; otherwise the new file stays the saver's, like any file written.
+    if (fchown(temp.File(), info.st_uid, info.st_gid) != 0) {
+        [[maybe_unused]] const int grouped = fchown(temp.File(), static_cast<uid_t>(-1), info.st_gid);
+    }
+    if (fchmod(temp.File(), info.st_mode & 07777) != 0) {
+        const TErrorCode code = errno;
+        RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+}
+
+// Renames the closed temporary file over the target and makes the rename
+// durable.
+void ReplaceTarget(TTempFile& temp, const TSaveTarget& target, const std::string& fullPath) {
+    if (rename(temp.Path().c_str(), target.Path.c_str()) != 0) {
+        const TErrorCode code = errno;
+        RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+    temp.Commit();
+    // The file is replaced by now; a folder that cannot be synced (some file
+    // systems refuse it) leaves nothing to report.
+    const int folder = open(FolderOf(target.Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        [[maybe_unused]] const int synced = fsync(folder);
+        close(folder);
+    }
+}
+
+#endif
+
+// ---- Native stream ----
+
+// A stream over a file that someone else opens and closes.
+class TNativeStream final : public TXmlStream {
+public:
+    explicit TNativeStream(TNativeFile file) : File_(file) {}
+
+    int64_t Size() override { return NativeSize(File_); }
+    int64_t Position() override { return NativePosition(File_); }
+    void SetPosition(int64_t position) override { NativeSetPosition(File_, position); }
+    size_t Read(void* buffer, size_t count) override { return NativeRead(File_, buffer, count); }
+    size_t Write(const void* buffer, size_t count) override { return NativeWrite(File_, buffer, count); }
+
+private:
+    TNativeFile File_;
+};
+
+}  // namespace
+
+// ---- Save faults ----
+
+void InjectSaveFault(SaveStage stage) {
+    PendingSaveFault = stage;
+}
+
+void ClearSaveFaults() {
+    PendingSaveFault.reset();
+}
+
+// ---- TXmlStream ----
+
+void TXmlStream::ReadBuffer(void* buffer, size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    while (count > 0) {
+        const size_t got = Read(bytes, count);
+        if (got == 0 || got > count) RaiseXmlError(kReadError);
+        bytes += got;
+        count -= got;
+    }
+}
+
+void TXmlStream::WriteBuffer(const void* buffer, size_t count) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const size_t put = Write(bytes, count);
+        if (put == 0 || put > count) RaiseXmlError(kWriteError);
+        bytes += put;
+        count -= put;
+    }
+}
+
+// ---- TXmlStringStream ----
+
+size_t TXmlStringStream::Read(void* buffer, size_t count) {
+    if (count == 0 || Position_ < 0 || static_cast<uint64_t>(Position_) >= Data_.size()) return 0;
+    const auto at = static_cast<size_t>(Position_);
+    const size_t got = std::min(count, Data_.size() - at);
+    std::memcpy(buffer, Data_.data() + at, got);
+    Position_ += static_cast<int64_t>(got);
+    return got;
+}
+
+size_t TXmlStringStream::Write(const void* buffer, size_t count) {
+    if (count == 0 || Position_ < 0) return 0;
+    const auto at = static_cast<uint64_t>(Position_);
+    if (at > Data_.max_size() || count > Data_.max_size() - at) return 0;
+    const size_t end = static_cast<size_t>(at) + count;
+    if (end > Data_.size()) Data_.resize(end);  // a gap before the position fills with zero bytes
+    std::memcpy(Data_.data() + at, buffer, count);
+    Position_ = static_cast<int64_t>(end);
+    return count;
+}
+
+// ---- TXmlFileStream ----
+
+TXmlFileStream::TXmlFileStream(std::string_view path, Mode mode) {
+    const TNativeFile file = OpenNative(path, mode == Mode::Create);
+#ifdef _WIN32
+    Handle_ = file;
+#else
+    Fd_ = file;
+#endif
+}
+
+// A close that fails cannot be reported from a destructor; Flush is the way to
+// learn that the bytes reached the disk.
+TXmlFileStream::~TXmlFileStream() {
+    NativeClose(FileOf(Handle_, Fd_));
+}
+
+int64_t TXmlFileStream::Size() {
+    return NativeSize(FileOf(Handle_, Fd_));
+}
+
+int64_t TXmlFileStream::Position() {
+    return NativePosition(FileOf(Handle_, Fd_));
+}
+
+void TXmlFileStream::SetPosition(int64_t position) {
+    NativeSetPosition(FileOf(Handle_, Fd_), position);
+}
+
+size_t TXmlFileStream::Read(void* buffer, size_t count) {
+    return NativeRead(FileOf(Handle_, Fd_), buffer, count);
+}
+
+size_t TXmlFileStream::Write(const void* buffer, size_t count) {
+    return NativeWrite(FileOf(Handle_, Fd_), buffer, count);
+}
+
+void TXmlFileStream::Flush() {
+    if (!NativeFlush(FileOf(Handle_, Fd_))) RaiseXmlError(kWriteError);
+}
+
+// ---- File helpers ----
+
+#ifdef _WIN32
+
+std::string ExpandFileName(std::string_view path) {
+    if (path.empty()) return {};
+    const std::wstring wide = Wide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) break;
+        if (length < full.size()) {
+            full.resize(length);
+            return Narrow(full);
+        }
+        full.resize(length);  // the length asked for counts the terminator
+    }
+    return std::string(path);
+}
+
+bool DirectoryExists(std::string_view path) {
+    if (path.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileExists(std::string_view path) {
+    return !path.empty() && GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+#else
+
+std::string ExpandFileName(std::string_view path) {
+    if (path.empty()) return {};
+    if (path.front() == '/') return NormalisePath(path);
+    const std::string current = CurrentDirectory();
+    if (current.empty()) return NormalisePath(path);
+    return NormalisePath(current + '/' + std::string(path));
+}
+
+bool DirectoryExists(std::string_view path) {
+    struct stat info {};
+    return !path.empty() && stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileExists(std::string_view path) {
+    struct stat info {};
+    return !path.empty() && stat(std::string(path).c_str(), &info) == 0;
+}
+
+#endif
+
+std::string LastSystemErrorText() {
+    return ErrorText(LastErrorCode());
+}
+
+// ---- Safe save ----
+
+void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write) {
+    const std::optional<SaveStage> fault = std::exchange(PendingSaveFault, std::nullopt);
+    const std::string fullPath = ExpandFileName(path);
+    const TSaveTarget target = PrepareTarget(fullPath);
+    TTempFile temp = CreateTempFile(target, fullPath, fault == SaveStage::CreateTemp);
+
+    TNativeStream stream(temp.File());
+    if (fault == SaveStage::Write) {
+        TFullDiskStream fullDisk(stream);
+        write(fullDisk);
+        RaiseXmlError(kWriteError);  // the fault holds even when nothing was written
+    }
+    write(stream);
+
+    KeepAttributes(temp, target, fullPath);
+    if (fault == SaveStage::Flush || !NativeFlush(temp.File())) RaiseXmlError(kWriteError);
+    if (!temp.Close()) RaiseXmlError(kWriteError);
+    if (fault == SaveStage::Replace) RaiseFileFailure(true, fullPath, ErrorText(kAccessDenied));
+    ReplaceTarget(temp, target, fullPath);
+}
+
+}  // namespace AnsiXml

@@ -1,0 +1,20 @@
+// Test hooks of the file layer: make the next safe save fail at a chosen
+// stage, to show that a failure anywhere leaves the target untouched.
+#pragma once
+
+namespace AnsiXml {
+
+// The stages of a safe save at which a fault can be injected.
+enum class SaveStage {
+    CreateTemp,  // creating the temporary file fails as on a full disk
+    Write,       // the first write stops halfway, as on a full disk
+    Flush,       // flushing the temporary file to the disk fails
+    Replace,     // moving the temporary file over the target is denied
+};
+
+// Makes the next call of SaveFileSafely fail at that stage (one call only).
+void InjectSaveFault(SaveStage stage);
+// Drops a fault that no save has taken yet.
+void ClearSaveFaults();
+
+}  // namespace AnsiXml

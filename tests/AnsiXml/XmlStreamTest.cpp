@@ -1,0 +1,338 @@
+// Streams, file streams, the path helpers and the resource registry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "AnsiXml/XmlError.h"
+#include "AnsiXml/XmlResources.h"
+#include "AnsiXml/XmlStream.h"
+
+#ifdef _WIN32
+#include "WinApi.h"
+#else
+#include <cerrno>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using AnsiXml::EXmlError;
+using AnsiXml::TXmlFileStream;
+using AnsiXml::TXmlStream;
+using AnsiXml::TXmlStringStream;
+using Mode = TXmlFileStream::Mode;
+
+// The reasons the system gives, as the file layer words them.
+struct TReasons {
+    std::string FileNotFound, PathNotFound, IsDirectory, Sharing;
+};
+
+#ifdef _WIN32
+// The system's own text for an error code (the words differ between versions).
+std::string SystemText(DWORD code) {
+    SetLastError(code);
+    return AnsiXml::LastSystemErrorText();
+}
+#endif
+
+const TReasons& Reasons() {
+#ifdef _WIN32
+    static const TReasons reasons{SystemText(ERROR_FILE_NOT_FOUND), SystemText(ERROR_PATH_NOT_FOUND),
+                                  SystemText(ERROR_ACCESS_DENIED), SystemText(ERROR_SHARING_VIOLATION)};
+#else
+    static const TReasons reasons{"No such file or directory", "No such file or directory", "Is a directory",
+                                  "The process cannot access the file because it is being used by another process"};
+#endif
+    return reasons;
+}
+
+// ---- Helpers ----
+
+// The message of the EXmlError that action raises, or "(none)".
+template <class Action>
+std::string FailureOf(Action&& action) {
+    try {
+        action();
+    } catch (const EXmlError& error) {
+        return error.Message();
+    }
+    return "(none)";
+}
+
+// A folder of its own for each test, removed afterwards.
+class TScratch {
+public:
+    TScratch() {
+        std::random_device device;
+        Path_ = fs::absolute(fs::temp_directory_path()).lexically_normal() /
+                ("AnsiXmlStream-" + std::to_string(device()) + "-" + std::to_string(++Counter_));
+        fs::create_directories(Path_);
+    }
+    ~TScratch() {
+        std::error_code ignored;  // a leftover scratch folder must not fail the test run
+        fs::remove_all(Path_, ignored);
+    }
+
+    // The full path of a name in the folder, as the library spells it.
+    std::string operator/(const std::string& name) const { return (Path_ / name).string(); }
+    std::string Path() const { return Path_.string(); }
+
+private:
+    static inline std::atomic<int> Counter_{0};
+    fs::path Path_;
+};
+
+void PutFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A stream that moves at most Step bytes per call and holds at most Capacity.
+class TTrickleStream : public TXmlStream {
+public:
+    TTrickleStream(std::string data, size_t step, size_t capacity)
+        : Data(std::move(data)), Step(step), Capacity(capacity) {}
+
+    int64_t Size() override { return static_cast<int64_t>(Data.size()); }
+    int64_t Position() override { return static_cast<int64_t>(At); }
+    void SetPosition(int64_t position) override { At = static_cast<size_t>(position); }
+    size_t Read(void* buffer, size_t count) override {
+        const size_t n = std::min({count, Step, Data.size() - At});
+        Data.copy(static_cast<char*>(buffer), n, At);
+        At += n;
+        return n;
+    }
+    size_t Write(const void* buffer, size_t count) override {
+        const size_t n = std::min({count, Step, Capacity - Data.size()});
+        Data.append(static_cast<const char*>(buffer), n);
+        return n;
+    }
+
+    std::string Data;
+    size_t At = 0;
+    size_t Step;
+    size_t Capacity;
+};
+
+// ---- TXmlStringStream ----
+
+TEST(XmlStream, StringStreamReadsAndWritesAtItsPosition) {
+    TXmlStringStream stream("hello");
+    EXPECT_EQ(stream.Position(), 0);
+    stream.SetPosition(1);
+    EXPECT_EQ(stream.Write("EY", 2), 2u);
+    EXPECT_EQ(stream.Data(), "hEYlo");
+    EXPECT_EQ(stream.Position(), 3);
+
+    // A write past the end grows the string, the gap filled with zero bytes.
+    stream.SetPosition(7);
+    stream.WriteBuffer("!", 1);
+    EXPECT_EQ(stream.Data(), std::string("hEYlo\0\0!", 8));
+    EXPECT_EQ(stream.Size(), 8);
+
+    char buffer[16] = {};
+    stream.SetPosition(2);
+    EXPECT_EQ(stream.Read(buffer, sizeof buffer), 6u);
+    EXPECT_EQ(std::string(buffer, 3), "Ylo");
+    EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0u);
+    stream.SetPosition(-1);
+    EXPECT_EQ(stream.Read(buffer, 1), 0u);
+    EXPECT_EQ(stream.Write("x", 1), 0u);
+}
+
+TEST(XmlStream, ExactTransfersGatherPiecesAndFailWhenBytesRunOut) {
+    TXmlStringStream text("abc");
+    char buffer[8] = {};
+    text.ReadBuffer(buffer, 3);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    text.SetPosition(0);
+    EXPECT_EQ(FailureOf([&] { text.ReadBuffer(buffer, 4); }), "Stream read error");
+    text.ReadBuffer(buffer, 0);  // nothing asked, nothing fails
+
+    // A stream that moves a byte at a time still gives exact transfers.
+    TTrickleStream trickle("wxyz", 1, 16);
+    trickle.ReadBuffer(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "wxyz");
+    trickle.WriteBuffer("1234", 4);
+    EXPECT_EQ(trickle.Data, "wxyz1234");
+
+    TTrickleStream full("", 64, 5);
+    EXPECT_EQ(FailureOf([&] { full.WriteBuffer("123456", 6); }), "Stream write error");
+}
+
+// ---- TXmlFileStream ----
+
+TEST(FileLayer, CreateTruncatesAndTheBytesReadBack) {
+    TScratch scratch;
+    const std::string path = scratch / "data.xml";
+    PutFile(path, "an older and much longer content");
+    {
+        TXmlFileStream file(path, Mode::Create);
+        EXPECT_EQ(file.Size(), 0);
+        file.WriteBuffer("abc\0\r\n\xFF", 7);
+        EXPECT_EQ(file.Size(), 7);
+        EXPECT_EQ(file.Position(), 7);
+        file.SetPosition(2);
+        char buffer[8] = {};
+        EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
+        EXPECT_EQ(std::string(buffer, 5), std::string("c\0\r\n\xFF", 5));
+        file.Flush();
+    }
+    EXPECT_EQ(FileBytes(path), std::string("abc\0\r\n\xFF", 7));
+
+    TXmlFileStream file(path, Mode::OpenRead);
+    EXPECT_EQ(file.Size(), 7);
+    char buffer[7] = {};
+    file.ReadBuffer(buffer, 7);
+    EXPECT_EQ(FailureOf([&] { file.ReadBuffer(buffer, 1); }), "Stream read error");
+    EXPECT_EQ(FailureOf([&] { file.WriteBuffer("x", 1); }), "Stream write error");
+}
+
+TEST(FileLayer, PositionsBeyondFourGigabytes) {
+    TScratch scratch;
+    TXmlFileStream file(scratch / "big.bin", Mode::Create);
+    const int64_t beyond = (int64_t{5} << 30) + 3;
+    file.SetPosition(beyond);
+    EXPECT_EQ(file.Position(), beyond);
+#ifndef _WIN32  // POSIX files are sparse; Windows would fill five gigabytes
+    file.WriteBuffer("z", 1);
+    EXPECT_EQ(file.Size(), beyond + 1);
+    file.SetPosition(beyond);
+    char byte = 0;
+    file.ReadBuffer(&byte, 1);
+    EXPECT_EQ(byte, 'z');
+#endif
+}
+
+TEST(FileLayer, OpenFailuresNameTheFullPathAndTheReason) {
+    TScratch scratch;
+    fs::create_directory(scratch / "folder");
+    const std::string sep(1, fs::path::preferred_separator);
+    struct TCase {
+        Mode OpenMode;
+        std::string Path;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {Mode::OpenRead, scratch / "folder" + sep + ".." + sep + "missing.xml",
+         "Cannot open file \"" + (scratch / "missing.xml") + "\". " + Reasons().FileNotFound},
+        {Mode::Create, scratch / "none" + sep + "." + sep + "new.xml",
+         "Cannot create file \"" + (scratch / "none") + sep + "new.xml\". " + Reasons().PathNotFound},
+        {Mode::OpenRead, scratch / "folder",
+         "Cannot open file \"" + (scratch / "folder") + "\". " + Reasons().IsDirectory},
+        {Mode::Create, scratch / "folder",
+         "Cannot create file \"" + (scratch / "folder") + "\". " + Reasons().IsDirectory},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(FailureOf([&] { TXmlFileStream file(c.Path, c.OpenMode); }), c.Message);
+    }
+    EXPECT_FALSE(fs::exists(scratch / "none"));
+}
+
+TEST(FileLayer, AFileOpenForReadingIsSharedWithNoOne) {
+    TScratch scratch;
+    const std::string path = scratch / "held.xml";
+    PutFile(path, "<held/>");
+    {
+        TXmlFileStream first(path, Mode::OpenRead);
+        EXPECT_EQ(FailureOf([&] { TXmlFileStream second(path, Mode::OpenRead); }),
+                  "Cannot open file \"" + path + "\". " + Reasons().Sharing);
+        EXPECT_EQ(FailureOf([&] { TXmlFileStream second(path, Mode::Create); }),
+                  "Cannot create file \"" + path + "\". " + Reasons().Sharing);
+    }
+    EXPECT_EQ(FileBytes(path), "<held/>");  // the refused create truncated nothing
+    TXmlFileStream again(path, Mode::OpenRead);
+    EXPECT_EQ(again.Size(), 7);
+}
+
+// ---- File helpers ----
+
+#ifndef _WIN32
+TEST(FileLayer, ExpandFileNameGivesAnAbsoluteNormalPath) {
+    const std::string cwd = fs::current_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.xml", cwd + "/a.xml"},
+        {"./x/../y//z.xml", cwd + "/y/z.xml"},
+        {"/a/./b/", "/a/b"},
+        {"/a/b/../../..", "/"},
+        {"//data///xml/effects.xml", "/data/xml/effects.xml"},
+        {"", ""},
+    };
+    for (const auto& [path, full] : cases)
+        EXPECT_EQ(AnsiXml::ExpandFileName(path), full) << path;
+}
+#endif
+
+TEST(FileLayer, LastSystemErrorTextGivesTheSystemsWordsTrimmed) {
+#ifdef _WIN32
+    SetLastError(ERROR_FILE_NOT_FOUND);
+#else
+    errno = ENOENT;
+#endif
+    const std::string text = AnsiXml::LastSystemErrorText();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+    EXPECT_NE(text.back(), ' ') << text;
+#ifndef _WIN32
+    EXPECT_EQ(text, "No such file or directory");
+#endif
+}
+
+TEST(FileLayer, DirectoryExistsCountsFoldersOnly) {
+    TScratch scratch;
+    PutFile(scratch / "file.xml", "x");
+    struct TCase {
+        std::string Path;
+        bool Directory;
+        bool Exists;
+    };
+    const TCase cases[] = {
+        {scratch.Path(), true, true},
+        {scratch / "file.xml", false, true},
+        {scratch / "missing", false, false},
+        {"", false, false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(AnsiXml::DirectoryExists(c.Path), c.Directory) << c.Path;
+        EXPECT_EQ(AnsiXml::FileExists(c.Path), c.Exists) << c.Path;
+    }
+}
+
+// ---- Resources ----
+
+TEST(XmlResources, RegisteredBytesAreFoundByTypeAndName) {
+    AnsiXml::ClearXmlResources();
+    const std::string binary("< binary-xml >\0\x01", 16);
+    AnsiXml::RegisterXmlResource("XML", "config", binary);
+    AnsiXml::RegisterXmlResource("XML", "empty", "");
+
+    std::string bytes = "untouched";
+    EXPECT_FALSE(AnsiXml::FindXmlResource("XML", "other", bytes));
+    EXPECT_FALSE(AnsiXml::FindXmlResource("TEXT", "config", bytes));
+    EXPECT_FALSE(AnsiXml::FindXmlResource("XML", "empty", bytes));
+    EXPECT_EQ(bytes, "untouched");
+    ASSERT_TRUE(AnsiXml::FindXmlResource("XML", "config", bytes));
+    EXPECT_EQ(bytes, binary);
+
+    AnsiXml::RegisterXmlResource("XML", "config", "<a/>");
+    ASSERT_TRUE(AnsiXml::FindXmlResource("XML", "config", bytes));
+    EXPECT_EQ(bytes, "<a/>");
+
+    AnsiXml::ClearXmlResources();
+    EXPECT_FALSE(AnsiXml::FindXmlResource("XML", "config", bytes));
+}
+
+}  // namespace
