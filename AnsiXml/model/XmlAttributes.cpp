@@ -22,7 +22,8 @@ TXmlAttrData* TXmlNode::FindAttr(int32_t nameId) noexcept {
 void TXmlNode::GrowAttrs() {
     int32_t capacity = GrowCapacity(AttrCapacity_);
     void* attrs = ::operator new(sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
-    if (AttrCount_ > 0) std::memcpy(attrs, static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
+    if (AttrCount_ > 0)
+        std::memcpy(attrs, static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
     ::operator delete(Attrs_);
     Attrs_ = static_cast<TXmlAttrData*>(attrs);
     AttrCapacity_ = capacity;
@@ -56,7 +57,8 @@ void TXmlNode::RemoveAttr(int32_t nameId) noexcept {
 }
 
 void TXmlNode::RemoveAllAttributes() {
-    for (int32_t i = 0; i < AttrCount_; ++i) Attrs_[i].~TXmlAttrData();
+    for (int32_t i = 0; i < AttrCount_; ++i)
+        Attrs_[i].~TXmlAttrData();
     AttrCount_ = 0;
 }
 
@@ -65,17 +67,29 @@ int32_t TXmlNode::AttrNameId(int32_t index) {
     return Attrs_[index].NameId;
 }
 
-std::string TXmlNode::AttrName(int32_t index) { return NameTableObj->IdToName(AttrNameId(index)); }
+std::string TXmlNode::AttrName(int32_t index) {
+    return NameTableObj->IdToName(AttrNameId(index));
+}
 
 // ---- Presence and kinds -------------------------------------------------------
 
-void TXmlNode::RemoveAttribute(std::string_view name) { RemoveAttributeById(NameTableObj->NameToId(name)); }
-void TXmlNode::RemoveAttributeById(int32_t nameId) { RemoveAttr(nameId); }
+void TXmlNode::RemoveAttribute(std::string_view name) {
+    RemoveAttributeById(NameTableObj->NameToId(name));
+}
+void TXmlNode::RemoveAttributeById(int32_t nameId) {
+    RemoveAttr(nameId);
+}
 
-bool TXmlNode::HasAttribute(std::string_view name) { return HasAttributeById(NameTableObj->NameToId(name)); }
-bool TXmlNode::HasAttributeById(int32_t nameId) { return FindAttr(nameId) != nullptr; }
+bool TXmlNode::HasAttribute(std::string_view name) {
+    return HasAttributeById(NameTableObj->NameToId(name));
+}
+bool TXmlNode::HasAttributeById(int32_t nameId) {
+    return FindAttr(nameId) != nullptr;
+}
 
-ValueKind TXmlNode::AttributeType(std::string_view name) { return AttributeTypeById(NameTableObj->NameToId(name)); }
+ValueKind TXmlNode::AttributeType(std::string_view name) {
+    return AttributeTypeById(NameTableObj->NameToId(name));
+}
 ValueKind TXmlNode::AttributeTypeById(int32_t nameId) {
     TXmlAttrData* attr = FindAttr(nameId);
     return attr ? attr->Value.Kind() : ValueKind::String;
@@ -94,11 +108,15 @@ XmlValue TXmlNode::GetVarAttributeById(int32_t nameId, const XmlValue& defaultVa
 void TXmlNode::SetVarAttribute(std::string_view name, const XmlValue& value) {
     SetVarAttributeById(NameTableObj->NameToId(name), value);
 }
-void TXmlNode::SetVarAttributeById(int32_t nameId, const XmlValue& value) { SetAttr(nameId, value); }
+void TXmlNode::SetVarAttributeById(int32_t nameId, const XmlValue& value) {
+    SetAttr(nameId, value);
+}
 
 // ---- Text ---------------------------------------------------------------------
 
-std::string TXmlNode::NeedAttribute(std::string_view name) { return NeedAttributeById(NameTableObj->NameToId(name)); }
+std::string TXmlNode::NeedAttribute(std::string_view name) {
+    return NeedAttributeById(NameTableObj->NameToId(name));
+}
 std::string TXmlNode::NeedAttributeById(int32_t nameId) {
     TXmlAttrData* attr = FindAttr(nameId);
     if (attr == nullptr) {
@@ -118,7 +136,9 @@ std::string TXmlNode::GetAttributeById(int32_t nameId, std::string_view defaultT
 void TXmlNode::SetAttribute(std::string_view name, std::string_view text) {
     SetAttributeById(NameTableObj->NameToId(name), text);
 }
-void TXmlNode::SetAttributeById(int32_t nameId, std::string_view text) { SetAttr(nameId, XmlValue::FromString(text)); }
+void TXmlNode::SetAttributeById(int32_t nameId, std::string_view text) {
+    SetAttr(nameId, XmlValue::FromString(text));
+}
 
 // ---- Typed reads and writes ---------------------------------------------------
 
@@ -132,7 +152,9 @@ bool TXmlNode::GetBoolAttributeById(int32_t nameId, bool defaultValue) {
 void TXmlNode::SetBoolAttribute(std::string_view name, bool value) {
     SetBoolAttributeById(NameTableObj->NameToId(name), value);
 }
-void TXmlNode::SetBoolAttributeById(int32_t nameId, bool value) { SetAttr(nameId, XmlValue::FromBoolean(value)); }
+void TXmlNode::SetBoolAttributeById(int32_t nameId, bool value) {
+    SetAttr(nameId, XmlValue::FromBoolean(value));
+}
 
 int32_t TXmlNode::GetIntAttribute(std::string_view name, int32_t defaultValue) {
     return GetIntAttributeById(NameTableObj->NameToId(name), defaultValue);
@@ -144,7 +166,9 @@ int32_t TXmlNode::GetIntAttributeById(int32_t nameId, int32_t defaultValue) {
 void TXmlNode::SetIntAttribute(std::string_view name, int32_t value) {
     SetIntAttributeById(NameTableObj->NameToId(name), value);
 }
-void TXmlNode::SetIntAttributeById(int32_t nameId, int32_t value) { SetAttr(nameId, XmlValue::FromInt32(value)); }
+void TXmlNode::SetIntAttributeById(int32_t nameId, int32_t value) {
+    SetAttr(nameId, XmlValue::FromInt32(value));
+}
 
 XmlDateTime TXmlNode::GetDateTimeAttribute(std::string_view name, XmlDateTime defaultValue) {
     return GetDateTimeAttributeById(NameTableObj->NameToId(name), defaultValue);
@@ -170,7 +194,9 @@ double TXmlNode::GetFloatAttributeById(int32_t nameId, double defaultValue) {
 void TXmlNode::SetFloatAttribute(std::string_view name, double value) {
     SetFloatAttributeById(NameTableObj->NameToId(name), value);
 }
-void TXmlNode::SetFloatAttributeById(int32_t nameId, double value) { SetAttr(nameId, XmlValue::FromFloat64(value)); }
+void TXmlNode::SetFloatAttributeById(int32_t nameId, double value) {
+    SetAttr(nameId, XmlValue::FromFloat64(value));
+}
 
 int32_t TXmlNode::GetHexAttribute(std::string_view name, int32_t defaultValue) {
     return GetHexAttributeById(NameTableObj->NameToId(name), defaultValue);
@@ -197,9 +223,9 @@ namespace {
         if (i > 0) list += "\r\n";
         list += values[i];
     }
-    RaiseXmlError(FillMessage("Неверное значение атрибута \"%s\" элемента \"%s\".\r\nДопустимые значения:\r\n%s",
-                                {Cp1251ToUtf8(node.NameTableObj->IdToName(nameId)), Cp1251ToUtf8(node.NodeName()),
-                                 Cp1251ToUtf8(list)}));
+    RaiseXmlError(FillMessage(
+        "Неверное значение атрибута \"%s\" элемента \"%s\".\r\nДопустимые значения:\r\n%s",
+        {Cp1251ToUtf8(node.NameTableObj->IdToName(nameId)), Cp1251ToUtf8(node.NodeName()), Cp1251ToUtf8(list)}));
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ void TXmlBase::Release() noexcept {
 
 // ---- Class check ------------------------------------------------------------
 
-void RaiseInvalidCast() { RaiseXmlError("Invalid class typecast"); }
+void RaiseInvalidCast() {
+    RaiseXmlError("Invalid class typecast");
+}
 
 TXmlNode* ToNode(IXmlBase* intf) {
     TXmlBase* object = intf ? intf->ImplementingObject() : nullptr;

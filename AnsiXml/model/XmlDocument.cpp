@@ -14,7 +14,9 @@ void TXmlDocument::SetText(std::string_view text) {
     children.Insert(node, -1);
 }
 
-TXmlNode* TXmlDocument::CloneShallow() { return new TXmlDocument(*NameTableObj); }
+TXmlNode* TXmlDocument::CloneShallow() {
+    return new TXmlDocument(*NameTableObj);
+}
 
 XmlPtr<IXmlElement> TXmlDocument::DocumentElement() {
     TXmlNodeList& children = ChildList();

@@ -17,7 +17,9 @@ void CheckPlainName(std::string_view name) {
 
 // ---- Adding and removing children --------------------------------------------
 
-void TXmlNode::AppendChild(const XmlPtr<IXmlNode>& node) { ChildList().Insert(ToNode(node.Get()), -1); }
+void TXmlNode::AppendChild(const XmlPtr<IXmlNode>& node) {
+    ChildList().Insert(ToNode(node.Get()), -1);
+}
 
 void TXmlNode::InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild) {
     TXmlNodeList& list = ChildList();
@@ -31,9 +33,13 @@ void TXmlNode::ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlN
     if (position >= 0) list.SetItem(position, ToNode(newChild.Get()));
 }
 
-int32_t TXmlNode::RemoveChild(const XmlPtr<IXmlNode>& node) { return ChildList().Remove(ToNode(node.Get())); }
+int32_t TXmlNode::RemoveChild(const XmlPtr<IXmlNode>& node) {
+    return ChildList().Remove(ToNode(node.Get()));
+}
 
-void TXmlNode::RemoveAllChildren() { ChildList().Clear(); }
+void TXmlNode::RemoveAllChildren() {
+    ChildList().Clear();
+}
 
 // ---- New children -------------------------------------------------------------
 
@@ -116,20 +122,24 @@ void TXmlNode::SetChildTextById(int32_t nameId, std::string_view text) {
 XmlPtr<IXmlNode> TXmlNode::NeedChildById(int32_t nameId) {
     TXmlNode* child = FindChildById(nameId);
     if (child == nullptr) {
-        RaiseXmlError(FillMessage("Ошибка: не найден дочерний элемент \"%s\".",
-                                    {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
+        RaiseXmlError(
+            FillMessage("Ошибка: не найден дочерний элемент \"%s\".", {Cp1251ToUtf8(NameTableObj->IdToName(nameId))}));
     }
     return child->Intf();
 }
 
-XmlPtr<IXmlNode> TXmlNode::NeedChild(std::string_view name) { return NeedChildById(NameTableObj->NameToId(name)); }
+XmlPtr<IXmlNode> TXmlNode::NeedChild(std::string_view name) {
+    return NeedChildById(NameTableObj->NameToId(name));
+}
 
 XmlPtr<IXmlNode> TXmlNode::EnsureChildById(int32_t nameId) {
     if (TXmlNode* child = FindChildById(nameId)) return child->Intf();
     return AppendElementById(nameId);
 }
 
-XmlPtr<IXmlNode> TXmlNode::EnsureChild(std::string_view name) { return EnsureChildById(NameTableObj->NameToId(name)); }
+XmlPtr<IXmlNode> TXmlNode::EnsureChild(std::string_view name) {
+    return EnsureChildById(NameTableObj->NameToId(name));
+}
 
 // ---- Selections ---------------------------------------------------------------
 
@@ -157,8 +167,7 @@ XmlPtr<IXmlNode> TXmlNode::SelectSingleNode(std::string_view name) {
     return nullptr;
 }
 
-XmlPtr<IXmlElement> TXmlNode::FindElement(std::string_view name, std::string_view attrName,
-                                          const XmlValue& attrValue) {
+XmlPtr<IXmlElement> TXmlNode::FindElement(std::string_view name, std::string_view attrName, const XmlValue& attrValue) {
     if (ChildList_ == nullptr) return nullptr;
     int32_t nameId = NameTableObj->NameToId(name);
     int32_t attrId = NameTableObj->NameToId(attrName);
@@ -224,6 +233,8 @@ void TXmlElement::SetBinaryData(const void* buffer, int32_t size, int32_t lineLe
     AppendText(EncodeBase64(buffer, size, lineLength));
 }
 
-std::string TXmlElement::BinaryData() { return DecodeBase64(Text()); }
+std::string TXmlElement::BinaryData() {
+    return DecodeBase64(Text());
+}
 
 }  // namespace AnsiXml

@@ -46,21 +46,29 @@ TXmlNode* TXmlElement::CloneShallow() {
 
 // ---- TXmlText -----------------------------------------------------------------
 
-TXmlNode* TXmlText::CloneShallow() { return new TXmlText(*NameTableObj, Value); }
+TXmlNode* TXmlText::CloneShallow() {
+    return new TXmlText(*NameTableObj, Value);
+}
 
 // ---- TXmlCharacterData --------------------------------------------------------
 
 std::string TXmlCharacterData::Text() {
     if (KeepsWhitespace()) return Data;
     size_t begin = 0, end = Data.size();
-    while (begin < end && static_cast<unsigned char>(Data[begin]) <= 0x20) ++begin;
-    while (end > begin && static_cast<unsigned char>(Data[end - 1]) <= 0x20) --end;
+    while (begin < end && static_cast<unsigned char>(Data[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(Data[end - 1]) <= 0x20)
+        --end;
     return Data.substr(begin, end - begin);
 }
 
-TXmlNode* TXmlCDATASection::CloneShallow() { return new TXmlCDATASection(*NameTableObj, Data); }
+TXmlNode* TXmlCDATASection::CloneShallow() {
+    return new TXmlCDATASection(*NameTableObj, Data);
+}
 
-TXmlNode* TXmlComment::CloneShallow() { return new TXmlComment(*NameTableObj, Data); }
+TXmlNode* TXmlComment::CloneShallow() {
+    return new TXmlComment(*NameTableObj, Data);
+}
 
 // ---- TXmlProcessingInstruction ------------------------------------------------
 

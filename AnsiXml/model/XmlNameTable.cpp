@@ -63,10 +63,16 @@ const bool DefaultTableCreatedAtStart = (DefaultHolder(), true);
 
 }  // namespace
 
-TXmlNameTable& DefaultNameTableObject() { return *DefaultHolder().Table; }
+TXmlNameTable& DefaultNameTableObject() {
+    return *DefaultHolder().Table;
+}
 
-XmlPtr<IXmlNameTable> DefaultNameTable() { return XmlPtr<IXmlNameTable>(&DefaultNameTableObject()); }
+XmlPtr<IXmlNameTable> DefaultNameTable() {
+    return XmlPtr<IXmlNameTable>(&DefaultNameTableObject());
+}
 
-XmlPtr<IXmlNameTable> CreateNameTable(int32_t bucketCount) { return XmlPtr<IXmlNameTable>(new TXmlNameTable(bucketCount)); }
+XmlPtr<IXmlNameTable> CreateNameTable(int32_t bucketCount) {
+    return XmlPtr<IXmlNameTable>(new TXmlNameTable(bucketCount));
+}
 
 }  // namespace AnsiXml

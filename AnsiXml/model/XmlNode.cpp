@@ -12,11 +12,14 @@ namespace AnsiXml {
 
 // ---- Lifetime -----------------------------------------------------------------
 
-TXmlNode::TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) { table.AddRef(); }
+TXmlNode::TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) {
+    table.AddRef();
+}
 
 TXmlNode::~TXmlNode() {
     if (ChildList_ != nullptr) ChildList_->Release();
-    for (int32_t i = 0; i < AttrCount_; ++i) Attrs_[i].~TXmlAttrData();
+    for (int32_t i = 0; i < AttrCount_; ++i)
+        Attrs_[i].~TXmlAttrData();
     ::operator delete(Attrs_);
     NameTableObj->Release();
 }
@@ -37,11 +40,17 @@ void TXmlNode::ReplaceNameTable(TXmlNameTable& table) noexcept {
 
 // ---- Plain reads --------------------------------------------------------------
 
-XmlPtr<IXmlNameTable> TXmlNode::NameTable() { return XmlPtr<IXmlNameTable>(NameTableObj); }
+XmlPtr<IXmlNameTable> TXmlNode::NameTable() {
+    return XmlPtr<IXmlNameTable>(NameTableObj);
+}
 
-std::string TXmlNode::NodeName() { return NameTableObj->IdToName(NodeNameId()); }
+std::string TXmlNode::NodeName() {
+    return NameTableObj->IdToName(NodeNameId());
+}
 
-XmlPtr<IXmlNode> TXmlNode::ParentNode() { return Parent ? Parent->Intf() : nullptr; }
+XmlPtr<IXmlNode> TXmlNode::ParentNode() {
+    return Parent ? Parent->Intf() : nullptr;
+}
 
 TXmlDocument* TXmlNode::OwnerDocumentObject() noexcept {
     for (TXmlNode* node = this; node != nullptr; node = node->Parent) {
@@ -60,15 +69,23 @@ bool TXmlNode::KeepsWhitespace() noexcept {
     return document ? document->KeepWhitespace_ : DefaultKeepWhitespace;
 }
 
-XmlPtr<IXmlNodeList> TXmlNode::ChildNodes() { return XmlPtr<IXmlNodeList>(&ChildList()); }
+XmlPtr<IXmlNodeList> TXmlNode::ChildNodes() {
+    return XmlPtr<IXmlNodeList>(&ChildList());
+}
 
 // ---- Values -------------------------------------------------------------------
 
-ValueKind TXmlNode::ValueType() { return ValueKind::String; }
+ValueKind TXmlNode::ValueType() {
+    return ValueKind::String;
+}
 
-XmlValue TXmlNode::NodeValue() { return XmlValue::FromString(Text()); }
+XmlValue TXmlNode::NodeValue() {
+    return XmlValue::FromString(Text());
+}
 
-void TXmlNode::SetNodeValue(const XmlValue& value) { SetText(ValuePlainText(value)); }
+void TXmlNode::SetNodeValue(const XmlValue& value) {
+    SetText(ValuePlainText(value));
+}
 
 std::string TXmlNode::Xml() {
     std::string out;
@@ -167,7 +184,8 @@ void TXmlNode::MoveToNameTable(TXmlNameTable& table) {
             if (map.Source == source) return map.Ids;
         }
         TMap map{source, std::vector<int32_t>(static_cast<size_t>(source->NameCount()))};
-        for (int32_t id = 0; id < source->NameCount(); ++id) map.Ids[static_cast<size_t>(id)] = table.NameToId(source->Name(id));
+        for (int32_t id = 0; id < source->NameCount(); ++id)
+            map.Ids[static_cast<size_t>(id)] = table.NameToId(source->Name(id));
         maps.push_back(std::move(map));
         return maps.back().Ids;
     };
@@ -182,10 +200,12 @@ void TXmlNode::MoveToNameTable(TXmlNameTable& table) {
         if (node->NameTableObj == &table) continue;
         const std::vector<int32_t>& ids = mapFor(node->NameTableObj);
         node->SetNodeNameId(translate(ids, node->NodeNameId()));
-        for (int32_t i = 0; i < node->AttrCount_; ++i) node->Attrs_[i].NameId = translate(ids, node->Attrs_[i].NameId);
+        for (int32_t i = 0; i < node->AttrCount_; ++i)
+            node->Attrs_[i].NameId = translate(ids, node->Attrs_[i].NameId);
         node->ReplaceNameTable(table);
         if (node->HasChildren()) {
-            for (int32_t i = node->ChildList_->Size() - 1; i >= 0; --i) stack.push_back(node->ChildList_->Get(i));
+            for (int32_t i = node->ChildList_->Size() - 1; i >= 0; --i)
+                stack.push_back(node->ChildList_->Get(i));
         }
     }
 }

@@ -76,7 +76,8 @@ void TXmlNodeList::Delete(int32_t index) {
 void TXmlNodeList::Clear() noexcept {
     int32_t count = Count_;
     Count_ = 0;
-    for (int32_t i = 0; i < count; ++i) LetGo(Items_[i]);
+    for (int32_t i = 0; i < count; ++i)
+        LetGo(Items_[i]);
 }
 
 int32_t TXmlNodeList::Remove(TXmlNode* node) {

@@ -87,7 +87,8 @@ public:
     // The hash of a name: h = h * 33 + byte, 32-bit wrap-around.
     static uint32_t Hash(std::string_view name) noexcept {
         uint32_t h = 0;
-        for (unsigned char c : name) h = h * 33 + c;
+        for (unsigned char c : name)
+            h = h * 33 + c;
         return h;
     }
     // The id of a name with its hash already computed (interning when new).
@@ -199,12 +200,12 @@ struct TXmlAttrData {
 class TXmlNode : public TXmlBase, public virtual IXmlNode {
 public:
     // ---- Fields ----
-    TXmlNode* Parent = nullptr;         // plain link: whose child list holds it
-    TXmlNameTable* NameTableObj;        // counted link, never null
-    int32_t AttrCount_ = 0;             // attributes in use
-    int32_t AttrCapacity_ = 0;          // length of Attrs_
-    TXmlAttrData* Attrs_ = nullptr;     // attribute records
-    TXmlNodeList* ChildList_ = nullptr; // counted link, null until needed
+    TXmlNode* Parent = nullptr;          // plain link: whose child list holds it
+    TXmlNameTable* NameTableObj;         // counted link, never null
+    int32_t AttrCount_ = 0;              // attributes in use
+    int32_t AttrCapacity_ = 0;           // length of Attrs_
+    TXmlAttrData* Attrs_ = nullptr;      // attribute records
+    TXmlNodeList* ChildList_ = nullptr;  // counted link, null until needed
 
     // ---- Virtual operations of the node classes ----
     // The child list, created on first use.
@@ -241,7 +242,8 @@ public:
     XmlPtr<IXmlCDATASection> AppendCDATA(std::string_view text) override;
     XmlPtr<IXmlComment> AppendComment(std::string_view text) override;
     XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId, std::string_view data) override;
-    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target, std::string_view data) override;
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target,
+                                                                  std::string_view data) override;
     std::string GetChildText(std::string_view name, std::string_view defaultText) override;
     std::string GetChildTextById(int32_t nameId, std::string_view defaultText) override;
     void SetChildText(std::string_view name, std::string_view text) override;
@@ -295,8 +297,7 @@ public:
     int32_t GetHexAttributeById(int32_t nameId, int32_t defaultValue) override;
     void SetHexAttribute(std::string_view name, int32_t value, int32_t digits) override;
     void SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits) override;
-    int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values,
-                             int32_t defaultValue) override;
+    int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values, int32_t defaultValue) override;
     int32_t GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue) override;
     int32_t NeedEnumAttribute(std::string_view name, std::span<const std::string> values) override;
     int32_t NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values) override;
@@ -514,8 +515,7 @@ public:
     XmlPtr<IXmlComment> CreateComment(std::string_view text) override;
     XmlPtr<IXmlProcessingInstruction> CreateProcessingInstruction(std::string_view target,
                                                                   std::string_view data) override;
-    XmlPtr<IXmlProcessingInstruction> CreateProcessingInstructionById(int32_t targetId,
-                                                                      std::string_view data) override;
+    XmlPtr<IXmlProcessingInstruction> CreateProcessingInstructionById(int32_t targetId, std::string_view data) override;
     void LoadFromString(std::string_view text) override;
     void LoadBinaryFromString(std::string_view text) override;
     void LoadFromStream(TXmlStream& stream) override;

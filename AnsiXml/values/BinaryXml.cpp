@@ -90,12 +90,14 @@ T ReadScalar(TBinXmlReader& reader) {
     unsigned char bytes[sizeof(T)];
     reader.ReadRaw(bytes, sizeof(T));
     uint64_t bits = 0;
-    for (size_t i = sizeof(T); i-- > 0;) bits = bits << 8 | bytes[i];
+    for (size_t i = sizeof(T); i-- > 0;)
+        bits = bits << 8 | bytes[i];
     T value;
     if constexpr (sizeof(T) == 8) {
         std::memcpy(&value, &bits, 8);
     } else {
-        auto narrow = static_cast<std::conditional_t<sizeof(T) == 4, uint32_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>(bits);
+        auto narrow = static_cast<
+            std::conditional_t<sizeof(T) == 4, uint32_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>(bits);
         std::memcpy(&value, &narrow, sizeof(T));
     }
     return value;
@@ -107,23 +109,56 @@ void TBinXmlReader::ReadValue(XmlValue& value) {
     value.Clear();
     auto kind = static_cast<uint16_t>(ReadPackedInt());
     switch (static_cast<ValueKind>(kind)) {
-        case ValueKind::Empty: return;
-        case ValueKind::Null: value = XmlValue::MakeNull(); return;
-        case ValueKind::Int16: value = XmlValue::FromInt16(ReadScalar<int16_t>(*this)); return;
-        case ValueKind::Int32: value = XmlValue::FromInt32(ReadScalar<int32_t>(*this)); return;
-        case ValueKind::Float32: value = XmlValue::FromFloat32(ReadScalar<float>(*this)); return;
-        case ValueKind::Float64: value = XmlValue::FromFloat64(ReadScalar<double>(*this)); return;
-        case ValueKind::Currency: value = XmlValue::FromCurrency(ReadScalar<int64_t>(*this)); return;
-        case ValueKind::DateTime: value = XmlValue::FromDateTime(ReadScalar<double>(*this)); return;
-        case ValueKind::WideString: value = XmlValue::FromWideString(ReadUtf16String()); return;
-        case ValueKind::Boolean: value = XmlValue::FromBooleanBits(ReadScalar<uint16_t>(*this)); return;
-        case ValueKind::Int8: value = XmlValue::FromInt8(ReadScalar<int8_t>(*this)); return;
-        case ValueKind::UInt8: value = XmlValue::FromUInt8(ReadScalar<uint8_t>(*this)); return;
-        case ValueKind::UInt16: value = XmlValue::FromUInt16(ReadScalar<uint16_t>(*this)); return;
-        case ValueKind::UInt32: value = XmlValue::FromUInt32(ReadScalar<uint32_t>(*this)); return;
-        case ValueKind::Int64: value = XmlValue::FromInt64(ReadScalar<int64_t>(*this)); return;
-        case ValueKind::String: value = XmlValue::FromString(ReadByteString()); return;
-        case ValueKind::ByteArray: value = XmlValue::FromByteArray(ReadByteString()); return;
+        case ValueKind::Empty:
+            return;
+        case ValueKind::Null:
+            value = XmlValue::MakeNull();
+            return;
+        case ValueKind::Int16:
+            value = XmlValue::FromInt16(ReadScalar<int16_t>(*this));
+            return;
+        case ValueKind::Int32:
+            value = XmlValue::FromInt32(ReadScalar<int32_t>(*this));
+            return;
+        case ValueKind::Float32:
+            value = XmlValue::FromFloat32(ReadScalar<float>(*this));
+            return;
+        case ValueKind::Float64:
+            value = XmlValue::FromFloat64(ReadScalar<double>(*this));
+            return;
+        case ValueKind::Currency:
+            value = XmlValue::FromCurrency(ReadScalar<int64_t>(*this));
+            return;
+        case ValueKind::DateTime:
+            value = XmlValue::FromDateTime(ReadScalar<double>(*this));
+            return;
+        case ValueKind::WideString:
+            value = XmlValue::FromWideString(ReadUtf16String());
+            return;
+        case ValueKind::Boolean:
+            value = XmlValue::FromBooleanBits(ReadScalar<uint16_t>(*this));
+            return;
+        case ValueKind::Int8:
+            value = XmlValue::FromInt8(ReadScalar<int8_t>(*this));
+            return;
+        case ValueKind::UInt8:
+            value = XmlValue::FromUInt8(ReadScalar<uint8_t>(*this));
+            return;
+        case ValueKind::UInt16:
+            value = XmlValue::FromUInt16(ReadScalar<uint16_t>(*this));
+            return;
+        case ValueKind::UInt32:
+            value = XmlValue::FromUInt32(ReadScalar<uint32_t>(*this));
+            return;
+        case ValueKind::Int64:
+            value = XmlValue::FromInt64(ReadScalar<int64_t>(*this));
+            return;
+        case ValueKind::String:
+            value = XmlValue::FromString(ReadByteString());
+            return;
+        case ValueKind::ByteArray:
+            value = XmlValue::FromByteArray(ReadByteString());
+            return;
     }
     RaiseXmlError("Ошибка чтения значения: некорректный тип.");
 }
@@ -189,7 +224,8 @@ void WriteScalar(TBinXmlWriter& writer, T value) {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(T));
     unsigned char bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
     writer.WriteRaw(bytes, sizeof(T));
 }
 
@@ -243,22 +279,51 @@ void TBinXmlWriter::WriteValue(const XmlValue& value) {
     WritePackedInt(static_cast<uint16_t>(kind));
     switch (kind) {
         case ValueKind::Empty:
-        case ValueKind::Null: return;
-        case ValueKind::Int16: WriteScalar<int16_t>(*this, static_cast<int16_t>(value.IntegerPayload())); return;
-        case ValueKind::Int32: WriteScalar<int32_t>(*this, static_cast<int32_t>(value.IntegerPayload())); return;
-        case ValueKind::Float32: WriteScalar<float>(*this, value.Float32Payload()); return;
+        case ValueKind::Null:
+            return;
+        case ValueKind::Int16:
+            WriteScalar<int16_t>(*this, static_cast<int16_t>(value.IntegerPayload()));
+            return;
+        case ValueKind::Int32:
+            WriteScalar<int32_t>(*this, static_cast<int32_t>(value.IntegerPayload()));
+            return;
+        case ValueKind::Float32:
+            WriteScalar<float>(*this, value.Float32Payload());
+            return;
         case ValueKind::Float64:
-        case ValueKind::DateTime: WriteScalar<double>(*this, value.Float64Payload()); return;
-        case ValueKind::Currency: WriteScalar<int64_t>(*this, value.CurrencyPayload()); return;
-        case ValueKind::WideString: WriteUtf16String(value.WideStringPayload()); return;
-        case ValueKind::Boolean: WriteScalar<uint16_t>(*this, value.BooleanPayload()); return;
-        case ValueKind::Int8: WriteScalar<int8_t>(*this, static_cast<int8_t>(value.IntegerPayload())); return;
-        case ValueKind::UInt8: WriteScalar<uint8_t>(*this, static_cast<uint8_t>(value.IntegerPayload())); return;
-        case ValueKind::UInt16: WriteScalar<uint16_t>(*this, static_cast<uint16_t>(value.IntegerPayload())); return;
-        case ValueKind::UInt32: WriteScalar<uint32_t>(*this, static_cast<uint32_t>(value.IntegerPayload())); return;
-        case ValueKind::Int64: WriteScalar<int64_t>(*this, value.IntegerPayload()); return;
-        case ValueKind::String: WriteByteString(value.StringPayload()); return;
-        case ValueKind::ByteArray: WriteByteString(value.ByteArrayPayload()); return;
+        case ValueKind::DateTime:
+            WriteScalar<double>(*this, value.Float64Payload());
+            return;
+        case ValueKind::Currency:
+            WriteScalar<int64_t>(*this, value.CurrencyPayload());
+            return;
+        case ValueKind::WideString:
+            WriteUtf16String(value.WideStringPayload());
+            return;
+        case ValueKind::Boolean:
+            WriteScalar<uint16_t>(*this, value.BooleanPayload());
+            return;
+        case ValueKind::Int8:
+            WriteScalar<int8_t>(*this, static_cast<int8_t>(value.IntegerPayload()));
+            return;
+        case ValueKind::UInt8:
+            WriteScalar<uint8_t>(*this, static_cast<uint8_t>(value.IntegerPayload()));
+            return;
+        case ValueKind::UInt16:
+            WriteScalar<uint16_t>(*this, static_cast<uint16_t>(value.IntegerPayload()));
+            return;
+        case ValueKind::UInt32:
+            WriteScalar<uint32_t>(*this, static_cast<uint32_t>(value.IntegerPayload()));
+            return;
+        case ValueKind::Int64:
+            WriteScalar<int64_t>(*this, value.IntegerPayload());
+            return;
+        case ValueKind::String:
+            WriteByteString(value.StringPayload());
+            return;
+        case ValueKind::ByteArray:
+            WriteByteString(value.ByteArrayPayload());
+            return;
     }
     RaiseXmlError("Ошибка записи значения: некорректный тип.");
 }
@@ -266,7 +331,9 @@ void TBinXmlWriter::WriteValue(const XmlValue& value) {
 // ---- TStmXmlWriter ------------------------------------------------------------
 
 TStmXmlWriter::TStmXmlWriter(TXmlStream& stream, uint32_t options, int32_t bufferSize)
-    : TBinXmlWriter(options), Stream_(stream), Buffer_(new char[static_cast<size_t>(bufferSize)]),
+    : TBinXmlWriter(options),
+      Stream_(stream),
+      Buffer_(new char[static_cast<size_t>(bufferSize)]),
       BufferSize_(bufferSize) {
     WriteHeader();
 }
@@ -324,17 +391,20 @@ void TStrXmlWriter::Flush() {
 
 void TXmlNameTable::WriteBinary(TBinXmlWriter& writer) const {
     writer.WritePackedInt(NameCount());
-    for (const std::string& name : Names_) writer.WriteOptionString(name);
+    for (const std::string& name : Names_)
+        writer.WriteOptionString(name);
     writer.WritePackedInt(BucketCount());
     int32_t used = 0;
-    for (const TNameIndexArray& bucket : Buckets_) used += bucket.empty() ? 0 : 1;
+    for (const TNameIndexArray& bucket : Buckets_)
+        used += bucket.empty() ? 0 : 1;
     writer.WritePackedInt(used);
     for (int32_t i = 0; i < BucketCount(); ++i) {
         const TNameIndexArray& bucket = Buckets_[static_cast<size_t>(i)];
         if (bucket.empty()) continue;
         writer.WritePackedInt(i);
         writer.WritePackedInt(static_cast<int32_t>(bucket.size()));
-        for (int32_t id : bucket) WriteScalar<int32_t>(writer, id);
+        for (int32_t id : bucket)
+            WriteScalar<int32_t>(writer, id);
     }
 }
 
@@ -344,7 +414,8 @@ void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
     int32_t count = reader.ReadCount(1);
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) names.push_back(reader.ReadOptionString());
+    for (int32_t i = 0; i < count; ++i)
+        names.push_back(reader.ReadOptionString());
     static constexpr std::string_view Starting[] = {"#text", "#cdata-section", "#comment", "#document", "xml"};
     if (count < 5) RaiseXmlError(BadNameTable);
     for (int32_t i = 0; i < 5; ++i) {
@@ -388,11 +459,17 @@ void TXmlElement::WriteBinaryHead(TBinXmlWriter& writer) const {
     writer.WriteValue(HasChildren() ? XmlValue() : StoredValue);
 }
 
-void TXmlText::WriteBinaryHead(TBinXmlWriter& writer) const { writer.WriteValue(Value); }
+void TXmlText::WriteBinaryHead(TBinXmlWriter& writer) const {
+    writer.WriteValue(Value);
+}
 
-void TXmlCDATASection::WriteBinaryHead(TBinXmlWriter& writer) const { writer.WriteOptionString(Data); }
+void TXmlCDATASection::WriteBinaryHead(TBinXmlWriter& writer) const {
+    writer.WriteOptionString(Data);
+}
 
-void TXmlComment::WriteBinaryHead(TBinXmlWriter& writer) const { writer.WriteOptionString(Data); }
+void TXmlComment::WriteBinaryHead(TBinXmlWriter& writer) const {
+    writer.WriteOptionString(Data);
+}
 
 void TXmlProcessingInstruction::WriteBinaryHead(TBinXmlWriter& writer) const {
     writer.WritePackedInt(TargetId);
@@ -445,9 +522,13 @@ void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth) {
 
 }  // namespace
 
-void TXmlNode::WriteBinaryBody(TBinXmlWriter& writer) const { WriteBody(*this, writer, 0); }
+void TXmlNode::WriteBinaryBody(TBinXmlWriter& writer) const {
+    WriteBody(*this, writer, 0);
+}
 
-void TXmlNodeList::WriteBinary(TBinXmlWriter& writer) const { WriteChildren(*this, writer, 0); }
+void TXmlNodeList::WriteBinary(TBinXmlWriter& writer) const {
+    WriteChildren(*this, writer, 0);
+}
 
 void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
     if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);

@@ -91,9 +91,9 @@ TEST(BinaryXml, WideStringsStoreNamesAsUtf16AndValuesAsTheyAre) {
     doc->SaveBinaryToStream(stream, BinaryWideStrings);
     const std::string& bytes = stream.Data();
     EXPECT_EQ(ToHex(bytes.substr(14, 4)), "01 00 00 00");
-    EXPECT_NE(bytes.find(Hex("01 61 00")), std::string::npos);         // the name a
-    EXPECT_NE(bytes.find(Hex("81 00 01 31")), std::string::npos);      // the String 1
-    EXPECT_NE(bytes.find(Hex("08 01 14 04")), std::string::npos);      // the comment Д in UTF-16
+    EXPECT_NE(bytes.find(Hex("01 61 00")), std::string::npos);     // the name a
+    EXPECT_NE(bytes.find(Hex("81 00 01 31")), std::string::npos);  // the String 1
+    EXPECT_NE(bytes.find(Hex("08 01 14 04")), std::string::npos);  // the comment Д in UTF-16
     XmlPtr<IXmlDocument> back = CreateXmlDocument();
     back->LoadFromString(bytes);
     EXPECT_EQ(back->Xml(), doc->Xml());
@@ -112,8 +112,14 @@ TEST(BinaryXml, PackedIntsAndLengthPrefixes) {
         int32_t Value;
         const char* Bytes;
     };
-    const Case cases[] = {{0, "00"},        {127, "7F"},          {128, "80 80"}, {255, "80 FF"}, {4096, "90 00"},
-                          {32511, "FE FF"}, {32512, "FF 00 7F 00 00"}, {-1, "FF FF FF FF FF"}};
+    const Case cases[] = {{0, "00"},
+                          {127, "7F"},
+                          {128, "80 80"},
+                          {255, "80 FF"},
+                          {4096, "90 00"},
+                          {32511, "FE FF"},
+                          {32512, "FF 00 7F 00 00"},
+                          {-1, "FF FF FF FF FF"}};
     for (const Case& c : cases) {
         TStrXmlWriter writer(0, 16);
         writer.WritePackedInt(c.Value);
@@ -137,12 +143,23 @@ TEST(BinaryXml, RoundTripKeepsNodesOrderKindsAndTheWholeTable) {
     doc->NameTable()->NameToId("unused");
     XmlPtr<IXmlElement> root = doc->DocumentElement();
     const XmlValue values[] = {
-        XmlValue::MakeNull(),           XmlValue::FromInt8(-1),           XmlValue::FromUInt8(255),
-        XmlValue::FromInt16(-300),      XmlValue::FromUInt16(65535),      XmlValue::FromInt32(-70000),
-        XmlValue::FromUInt32(4294967295u), XmlValue::FromInt64(-1234567890123LL), XmlValue::FromFloat32(0.1f),
-        XmlValue::FromFloat64(1e300),   XmlValue::FromCurrency(15000),    XmlValue::FromDateTime(-1.25),
-        XmlValue::FromBooleanBits(7),   XmlValue::FromWideString(u"\u0416\u00E9"), XmlValue::FromByteArray(std::string("\0\1\2", 3)),
-        XmlValue::FromByteArray(""),    XmlValue::FromString(std::string(40, 'L')),
+        XmlValue::MakeNull(),
+        XmlValue::FromInt8(-1),
+        XmlValue::FromUInt8(255),
+        XmlValue::FromInt16(-300),
+        XmlValue::FromUInt16(65535),
+        XmlValue::FromInt32(-70000),
+        XmlValue::FromUInt32(4294967295u),
+        XmlValue::FromInt64(-1234567890123LL),
+        XmlValue::FromFloat32(0.1f),
+        XmlValue::FromFloat64(1e300),
+        XmlValue::FromCurrency(15000),
+        XmlValue::FromDateTime(-1.25),
+        XmlValue::FromBooleanBits(7),
+        XmlValue::FromWideString(u"\u0416\u00E9"),
+        XmlValue::FromByteArray(std::string("\0\1\2", 3)),
+        XmlValue::FromByteArray(""),
+        XmlValue::FromString(std::string(40, 'L')),
     };
     for (size_t i = 0; i < std::size(values); ++i) {
         root->SetVarAttribute("v" + std::to_string(i), values[i]);
@@ -160,9 +177,11 @@ TEST(BinaryXml, RoundTripKeepsNodesOrderKindsAndTheWholeTable) {
     auto& saved = static_cast<TXmlNameTable&>(*doc->NameTable()->ImplementingObject());
     auto& loaded = static_cast<TXmlNameTable&>(*back->NameTable()->ImplementingObject());
     ASSERT_EQ(loaded.NameCount(), saved.NameCount());
-    for (int32_t id = 0; id < saved.NameCount(); ++id) EXPECT_EQ(loaded.Name(id), saved.Name(id));
+    for (int32_t id = 0; id < saved.NameCount(); ++id)
+        EXPECT_EQ(loaded.Name(id), saved.Name(id));
     ASSERT_EQ(loaded.BucketCount(), saved.BucketCount());
-    for (int32_t b = 0; b < saved.BucketCount(); ++b) EXPECT_EQ(loaded.Bucket(b), saved.Bucket(b));
+    for (int32_t b = 0; b < saved.BucketCount(); ++b)
+        EXPECT_EQ(loaded.Bucket(b), saved.Bucket(b));
     EXPECT_EQ(ToHex(back->BinaryString()), ToHex(binary));  // binary to binary is byte-identical
     EXPECT_EQ(back->NameTable()->NameToId("unused"), doc->NameTable()->NameToId("unused"));
 }
@@ -246,7 +265,8 @@ TEST(BinaryXml, BrokenAndHostileInputIsRefusedCheaply) {
         {"MillionsOfBuckets", Header + Hex("05") + StartingNames + Hex("FF 00 00 00 10 00 00 00"), BadNameTable},
         {"BucketIndexPastTheBuckets", Header + Hex("05") + StartingNames + Hex("90 00 01 90 00 01 00 00 00 00"),
          BadNameTable},
-        {"IdInABucketPastTheNames", Header + Hex("05") + StartingNames + Hex("90 00 01 00 01 05 00 00 00"), BadNameTable},
+        {"IdInABucketPastTheNames", Header + Hex("05") + StartingNames + Hex("90 00 01 00 01 05 00 00 00"),
+         BadNameTable},
         {"HugeBucketLength", Header + Hex("05") + StartingNames + Hex("90 00 01 00 FF FF FF FF 7F"), ReadFailure},
         {"TableCutOff", Header + table.substr(0, 30), ReadFailure},
     };
@@ -261,7 +281,8 @@ TEST(BinaryXml, BrokenAndHostileInputIsRefusedCheaply) {
 // n elements nested in one another, as binary XML of a fresh table.
 std::string NestedBinary(int n) {
     std::string body = Hex("00 01");
-    for (int i = 0; i < n; ++i) body += Hex("01 05 00 00") + (i + 1 < n ? Hex("01") : Hex("00"));
+    for (int i = 0; i < n; ++i)
+        body += Hex("01 05 00 00") + (i + 1 < n ? Hex("01") : Hex("00"));
     return WithBody(body);
 }
 
@@ -293,7 +314,8 @@ private:
 TEST(BinaryXml, InputsOf2GiBOrMoreAreRefused) {
     THugeStream stream;
     XmlPtr<IXmlDocument> doc = CreateXmlDocument();
-    EXPECT_EQ(FailureOf([&] { doc->LoadFromStream(stream); }), "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ");
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromStream(stream); }),
+              "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ");
 }
 
 TEST(BinaryXml, SaveBinaryReplacesTheFileAndLoadReadsItBack) {

@@ -39,7 +39,7 @@ TEST(NameTable, HashAndBucketFollowTheTimes33Rule) {
     };
     const Case cases[] = {
         {"abc", 108966, 2470},
-        {"\xC4\xEE\xEC", 221534, 350},  // bytes from 128 up count unsigned
+        {"\xC4\xEE\xEC", 221534, 350},    // bytes from 128 up count unsigned
         {"aaaaaaaa", 2568566408u, 1672},  // wraps around 32 bits
     };
     for (const Case& c : cases) {

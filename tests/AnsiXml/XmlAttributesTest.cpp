@@ -127,7 +127,7 @@ TEST_F(XmlAttributes, EnumeratedReadsIgnoreCaseAndListTheValuesOnFailure) {
     E->SetAttribute("align", "RIGHT");
     EXPECT_EQ(E->GetEnumAttribute("align", values, 5), 1);
     EXPECT_EQ(E->NeedEnumAttribute("align", values), 1);
-    E->SetAttribute("align", "\xCB\xC5\xC2\xCE");  // ЛЕВО
+    E->SetAttribute("align", "\xCB\xC5\xC2\xCE");                                            // ЛЕВО
     const std::vector<std::string> cyrillic = {"\xEF\xF0\xE0\xE2\xEE", "\xEB\xE5\xE2\xEE"};  // право, лево
     EXPECT_EQ(E->GetEnumAttribute("align", cyrillic, 5), 1);
     E->SetAttribute("align", "center");

@@ -60,7 +60,8 @@ TEST(XmlEditing, RemovingTheSelectedNodesWhileWalkingTheSelectionIsSafe) {
     XmlPtr<IXmlDocument> doc = Read("<r><t/><keep/><t/><t/></r>");
     XmlPtr<IXmlElement> r = doc->DocumentElement();
     XmlPtr<IXmlNodeList> selection = r->SelectNodes("t");
-    for (int32_t i = 0; i < selection->Count(); ++i) r->RemoveChild(selection->Item(i));
+    for (int32_t i = 0; i < selection->Count(); ++i)
+        r->RemoveChild(selection->Item(i));
     EXPECT_EQ(selection->Count(), 3);
     EXPECT_FALSE(selection->Item(2)->ParentNode());
     ASSERT_EQ(r->ChildNodes()->Count(), 1);
@@ -197,7 +198,10 @@ TEST(XmlEditing, BinaryDataRoundTripsThroughBase64) {
     r->SetBinaryData("abc", 3, 0);
     EXPECT_EQ(DumpTree(*r), "E r\n  T \"YWJj\"\n");
     EXPECT_EQ(r->BinaryData(), "abc");
-    const std::string bytes("\x00\x01\xFF\x80" "binary", 10);
+    const std::string bytes(
+        "\x00\x01\xFF\x80"
+        "binary",
+        10);
     r->SetBinaryData(bytes.data(), static_cast<int32_t>(bytes.size()), 4);
     EXPECT_EQ(r->ChildNodes()->Count(), 1);
     EXPECT_EQ(r->BinaryData(), bytes);

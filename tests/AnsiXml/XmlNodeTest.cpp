@@ -32,8 +32,9 @@ TEST(XmlNode, KindsGiveTheirNamesTypesAndInterfaces) {
         const char* Name;
         int32_t Type;
     };
-    const Case cases[] = {{text.Get(), "#text", 3},    {cdata.Get(), "#cdata-section", 4}, {comment.Get(), "#comment", 8},
-                          {doc.Get(), "#document", 9}, {pi.Get(), "target", 7},            {element.Get(), "el", 1}};
+    const Case cases[] = {{text.Get(), "#text", 3},       {cdata.Get(), "#cdata-section", 4},
+                          {comment.Get(), "#comment", 8}, {doc.Get(), "#document", 9},
+                          {pi.Get(), "target", 7},        {element.Get(), "el", 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.Node->NodeName(), c.Name);
         EXPECT_EQ(c.Node->NodeType(), c.Type) << c.Name;
@@ -84,7 +85,8 @@ TEST(XmlNode, ChildListGrowsInTheFixedStepsAndKeepsOrder) {
         if (capacities.empty() || capacities.back() != list.Capacity()) capacities.push_back(list.Capacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{4, 8, 12, 28, 44, 60, 76, 95, 118}));
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(list.Item(i)->NodeName(), "c" + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(list.Item(i)->NodeName(), "c" + std::to_string(i));
     parent->RemoveAllChildren();
     EXPECT_EQ(list.Capacity(), 118);  // never shrinks
 }
@@ -182,7 +184,8 @@ TEST(XmlNode, ForeignObjectsRaiseTheInvalidCastFailure) {
 TEST(XmlNode, MillionDeepChainIsCopiedReadAndReleasedWithoutRecursion) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("root");
     XmlPtr<IXmlNode> node = doc->DocumentElement();
-    for (int i = 0; i < 1000000; ++i) node = node->AppendElement("e");
+    for (int i = 0; i < 1000000; ++i)
+        node = node->AppendElement("e");
     node->AppendText("leaf");
     node = nullptr;
     XmlPtr<IXmlNode> copy = doc->CloneNode(true);

@@ -65,8 +65,8 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"StartEndPairKept", "<a></a>", true, "T \"\"\nE a\n  T \"\"\n", ""},
         {"KeptBetweenMarkup", "<a><b/></a>", true, "T \"\"\nE a\n  T \"\"\n  E b\n  T \"\"\n", ""},
         {"WhitespaceDropped", "<r>\r\n\t<a/>\r\n</r>", false, "E r\n  E a\n", ""},
-        {"WhitespaceKept", "<r>\r\n\t<a/>\r\n</r>", true, "T \"\"\nE r\n  T \"\\x0D\\x0A\\x09\"\n  E a\n  T \"\\x0D\\x0A\"\n",
-         ""},
+        {"WhitespaceKept", "<r>\r\n\t<a/>\r\n</r>", true,
+         "T \"\"\nE r\n  T \"\\x0D\\x0A\\x09\"\n  E a\n  T \"\\x0D\\x0A\"\n", ""},
         {"TextKeepsItsBlanks", "<r> x </r>", false, "E r\n  T \" x \"\n", ""},
         {"NamedReferences", "<r>&lt;&gt;&amp;&quot;&apos;</r>", false, "E r\n  T \"<>&\"'\"\n", ""},
         {"CharacterReferences", "<r>&#65;&#x41;&#1025;&#256;</r>", false, "E r\n  T \"AA\\x01\\x00\"\n", ""},
@@ -146,15 +146,18 @@ TEST(XmlReader, FailureCarriesTheOffsetWhereReadingStopped) {
     };
     const Case cases[] = {{"<a></b>", 5}, {"<r>\r\n  <x a=1/></r>", 12}, {"<a", 2}, {"<r>&nbsp;</r>", 9}};
     for (const Case& c : cases) {
-        for (int32_t bufferSize : {0, 1, 4}) EXPECT_EQ(Parse(c.Input, false, bufferSize).Offset, c.Offset) << c.Input;
+        for (int32_t bufferSize : {0, 1, 4})
+            EXPECT_EQ(Parse(c.Input, false, bufferSize).Offset, c.Offset) << c.Input;
     }
 }
 
 // n elements nested in one another.
 std::string Nested(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += "<e>";
-    for (int i = 0; i < n; ++i) s += "</e>";
+    for (int i = 0; i < n; ++i)
+        s += "<e>";
+    for (int i = 0; i < n; ++i)
+        s += "</e>";
     return s;
 }
 

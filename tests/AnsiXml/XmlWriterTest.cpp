@@ -63,7 +63,8 @@ TEST(XmlWriter, ElementsAndLeavesInTheIndentedLayout) {
         {"<!-- a -- b -->", "<!-- a -- b -->"},
         {"\xEF\xBB\xBF<?xml version=\"1.0\"?><r/>", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<r/>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Visible(Rewrite(c.Input)), Visible(c.Xml)) << c.Input;
+    for (const Case& c : cases)
+        EXPECT_EQ(Visible(Rewrite(c.Input)), Visible(c.Xml)) << c.Input;
 }
 
 TEST(XmlWriter, ReadingBackATextWithABreakAddsTheIndentationOnceMore) {
@@ -77,7 +78,8 @@ TEST(XmlWriter, CompactLayoutReproducesWhatWasRead) {
         "<r>\r\n\t<a/>\r\n</r>",
         "<?xml version=\"1.0\"?>\r\n<root a=\"1\">\r\n\t<item>t</item>\r\n</root>\r\n",
     };
-    for (const char* input : inputs) EXPECT_EQ(Visible(Rewrite(input, true)), Visible(input));
+    for (const char* input : inputs)
+        EXPECT_EQ(Visible(Rewrite(input, true)), Visible(input));
 }
 
 TEST(XmlWriter, ValuesOfEveryKindAreWrittenInTheirTextForm) {

@@ -36,19 +36,45 @@ void* Allocate(size_t size, bool nothrow) {
 
 }  // namespace
 
-TAllocationWatch::TAllocationWatch(size_t failAt) { State = {true, failAt, 0, 0, false}; }
-TAllocationWatch::~TAllocationWatch() { State.Active = false; }
-size_t TAllocationWatch::Largest() const { return State.Largest; }
-size_t TAllocationWatch::Count() const { return State.Count; }
-bool TAllocationWatch::Failed() const { return State.Failed; }
+TAllocationWatch::TAllocationWatch(size_t failAt) {
+    State = {true, failAt, 0, 0, false};
+}
+TAllocationWatch::~TAllocationWatch() {
+    State.Active = false;
+}
+size_t TAllocationWatch::Largest() const {
+    return State.Largest;
+}
+size_t TAllocationWatch::Count() const {
+    return State.Count;
+}
+bool TAllocationWatch::Failed() const {
+    return State.Failed;
+}
 
 }  // namespace AnsiXmlTest
 
-void* operator new(size_t size) { return AnsiXmlTest::Allocate(size, false); }
-void* operator new[](size_t size) { return AnsiXmlTest::Allocate(size, false); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return AnsiXmlTest::Allocate(size, true); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AnsiXmlTest::Allocate(size, true); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new(size_t size) {
+    return AnsiXmlTest::Allocate(size, false);
+}
+void* operator new[](size_t size) {
+    return AnsiXmlTest::Allocate(size, false);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return AnsiXmlTest::Allocate(size, true);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return AnsiXmlTest::Allocate(size, true);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}

@@ -27,13 +27,27 @@ namespace {
 void DumpNode(IXmlNode& node, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     switch (node.NodeType()) {
-        case ELEMENT_NODE: out += "E " + node.NodeName(); break;
-        case TEXT_NODE: out += "T"; break;
-        case CDATA_SECTION_NODE: out += "D"; break;
-        case COMMENT_NODE: out += "C"; break;
-        case PROCESSING_INSTRUCTION_NODE: out += "P " + node.NodeName(); break;
-        case DOCUMENT_NODE: out += "#document"; break;
-        default: out += "?"; break;
+        case ELEMENT_NODE:
+            out += "E " + node.NodeName();
+            break;
+        case TEXT_NODE:
+            out += "T";
+            break;
+        case CDATA_SECTION_NODE:
+            out += "D";
+            break;
+        case COMMENT_NODE:
+            out += "C";
+            break;
+        case PROCESSING_INSTRUCTION_NODE:
+            out += "P " + node.NodeName();
+            break;
+        case DOCUMENT_NODE:
+            out += "#document";
+            break;
+        default:
+            out += "?";
+            break;
     }
     if (node.AttrCount() > 0) {
         out += " [";
@@ -56,7 +70,8 @@ void DumpNode(IXmlNode& node, int depth, std::string& out) {
     }
     out += '\n';
     XmlPtr<IXmlNodeList> children = node.ChildNodes();
-    for (int32_t i = 0; i < children->Count(); ++i) DumpNode(*children->Item(i), depth + 1, out);
+    for (int32_t i = 0; i < children->Count(); ++i)
+        DumpNode(*children->Item(i), depth + 1, out);
 }
 
 }  // namespace
@@ -69,7 +84,8 @@ std::string DumpTree(IXmlNode& node) {
 
 std::string DumpList(IXmlNodeList& list) {
     std::string out;
-    for (int32_t i = 0; i < list.Count(); ++i) DumpNode(*list.Item(i), 0, out);
+    for (int32_t i = 0; i < list.Count(); ++i)
+        DumpNode(*list.Item(i), 0, out);
     return out;
 }
 

@@ -104,13 +104,14 @@ int Run(const std::vector<std::string>& args) {
     }
     std::vector<std::string> operands;
     bool keepWhitespace = false;
+    bool wide = false;
     uint32_t options = 0;
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (command == "format" && arg == "--keep-whitespace") {
             keepWhitespace = true;
         } else if (command == "to-binary" && arg == "--wide") {
-            options |= BinaryWideStrings;
+            wide = true;
         } else if (command == "to-binary" && arg == "--options") {
             if (++i == args.size()) throw TUsageError{"ansixml: --options needs a number"};
             options = ParseOptions(args[i]);
@@ -143,7 +144,7 @@ int Run(const std::vector<std::string>& args) {
             if (command == "to-text") {
                 doc->Save(operands[1]);
             } else {
-                doc->SaveBinary(operands[1], options);
+                doc->SaveBinary(operands[1], wide ? options | BinaryWideStrings : options);
             }
         } catch (const EXmlError& error) {
             return Fail(operands[1], error);

@@ -32,7 +32,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
         LocalFree(wide);
     }
 #else
-    for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
 #endif
     return arguments;
 }

@@ -151,9 +151,11 @@ public:
     // Appends a new comment.
     virtual XmlPtr<IXmlComment> AppendComment(std::string_view text) = 0;
     // Appends a new processing instruction by target id.
-    virtual XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId, std::string_view data) = 0;
+    virtual XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId,
+                                                                              std::string_view data) = 0;
     // Appends a new processing instruction.
-    virtual XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target, std::string_view data) = 0;
+    virtual XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target,
+                                                                          std::string_view data) = 0;
     // Text of the first child with the name, or defaultText.
     virtual std::string GetChildText(std::string_view name, std::string_view defaultText) = 0;
     // Text of the first child with the name id, or defaultText.
@@ -177,7 +179,8 @@ public:
     // The first child element with exactly this name, or null.
     virtual XmlPtr<IXmlNode> SelectSingleNode(std::string_view name) = 0;
     // The first child element named name whose attribute equals value, or null.
-    virtual XmlPtr<IXmlElement> FindElement(std::string_view name, std::string_view attrName, const XmlValue& attrValue) = 0;
+    virtual XmlPtr<IXmlElement> FindElement(std::string_view name, std::string_view attrName,
+                                            const XmlValue& attrValue) = 0;
     // The number of attributes.
     virtual int32_t AttrCount() = 0;
     // The name id of the attribute at index.
@@ -259,7 +262,8 @@ public:
     // Sets the attribute to the hexadecimal digits of value.
     virtual void SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits) = 0;
     // Position of the attribute's text in values, or defaultValue when absent.
-    virtual int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values, int32_t defaultValue) = 0;
+    virtual int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values,
+                                     int32_t defaultValue) = 0;
     // Position of the attribute's text in values, or defaultValue when absent.
     virtual int32_t GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue) = 0;
     // Position of the attribute's text in values; absent is a failure.
@@ -353,9 +357,11 @@ public:
     // Sets the keep-whitespace flag.
     virtual void SetKeepWhitespace(bool value) = 0;
     // Replaces all children by a declaration and a root element with the id.
-    virtual XmlPtr<IXmlElement> NewDocumentById(std::string_view version, std::string_view encoding, int32_t rootNameId) = 0;
+    virtual XmlPtr<IXmlElement> NewDocumentById(std::string_view version, std::string_view encoding,
+                                                int32_t rootNameId) = 0;
     // Replaces all children by a declaration and a root element.
-    virtual XmlPtr<IXmlElement> NewDocument(std::string_view version, std::string_view encoding, std::string_view rootName) = 0;
+    virtual XmlPtr<IXmlElement> NewDocument(std::string_view version, std::string_view encoding,
+                                            std::string_view rootName) = 0;
     // A new element with the name id, in no tree.
     virtual XmlPtr<IXmlElement> CreateElementById(int32_t nameId) = 0;
     // A new element, in no tree.
@@ -367,9 +373,11 @@ public:
     // A new comment, in no tree.
     virtual XmlPtr<IXmlComment> CreateComment(std::string_view text) = 0;
     // A new processing instruction, in no tree.
-    virtual XmlPtr<IXmlProcessingInstruction> CreateProcessingInstruction(std::string_view target, std::string_view data) = 0;
+    virtual XmlPtr<IXmlProcessingInstruction> CreateProcessingInstruction(std::string_view target,
+                                                                          std::string_view data) = 0;
     // A new processing instruction by target id, in no tree.
-    virtual XmlPtr<IXmlProcessingInstruction> CreateProcessingInstructionById(int32_t targetId, std::string_view data) = 0;
+    virtual XmlPtr<IXmlProcessingInstruction> CreateProcessingInstructionById(int32_t targetId,
+                                                                              std::string_view data) = 0;
     // Replaces the content by the binary XML or XML text in text.
     virtual void LoadFromString(std::string_view text) = 0;
     // Replaces the content by the binary XML in text.

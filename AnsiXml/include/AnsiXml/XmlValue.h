@@ -89,7 +89,9 @@ public:
     // A Float64 value.
     static XmlValue FromFloat64(double v) noexcept;
     // A Currency value from its count of ten-thousandths.
-    static XmlValue FromCurrency(int64_t tenThousandths) noexcept { return Scalar(ValueKind::Currency, tenThousandths); }
+    static XmlValue FromCurrency(int64_t tenThousandths) noexcept {
+        return Scalar(ValueKind::Currency, tenThousandths);
+    }
     // A DateTime value.
     static XmlValue FromDateTime(XmlDateTime v) noexcept;
     // A Boolean value; true is stored as all bits set (0xFFFF).
