@@ -34,6 +34,18 @@ cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=
 cmake --build build-ci -j "$JOBS"
 ctest --test-dir build-ci --output-on-failure -j "$JOBS"
 
+# ---- The library as a package of other projects ---------------------------------
+step "AnsiXml through find_package and add_subdirectory"
+rm -rf build-package
+cmake --install build-ci --prefix build-package/prefix >/dev/null
+cmake -S tests/package -B build-package/installed -G Ninja -DCMAKE_PREFIX_PATH="$ROOT/build-package/prefix" >/dev/null
+cmake --build build-package/installed >/dev/null
+build-package/installed/consumer >/dev/null
+cmake -S tests/package -B build-package/subdirectory -G Ninja -DANSIXML_SOURCE_DIR="$ROOT/AnsiXml" >/dev/null
+cmake --build build-package/subdirectory >/dev/null
+build-package/subdirectory/consumer >/dev/null
+echo "ok"
+
 # ---- Sanitizers ---------------------------------------------------------------
 step "Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_SANITIZE=ON >/dev/null
