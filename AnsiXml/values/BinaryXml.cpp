@@ -23,8 +23,7 @@ constexpr const char* BadNameTable = "Ошибка чтения двоичног
 constexpr const char* TooLarge = "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ";
 constexpr const char* TooDeep = "Превышена допустимая глубина вложенности элементов";
 
-// The buckets a stored table may declare: the default table's 4096, or one
-// per name when it holds more names than that.
+// The buckets of a table made for a binary load.
 constexpr int32_t DefaultBucketCount = 4096;
 
 void CheckInputSize(int64_t size) {
@@ -422,7 +421,7 @@ void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
         if (names[static_cast<size_t>(i)] != Starting[i]) RaiseXmlError(BadNameTable);
     }
     int32_t bucketCount = reader.ReadPackedInt();
-    if (bucketCount < 1 || bucketCount > std::max(DefaultBucketCount, count)) RaiseXmlError(BadNameTable);
+    if (bucketCount < 1 || bucketCount > std::max(MaxBinaryBuckets, count)) RaiseXmlError(BadNameTable);
     std::vector<TNameIndexArray> buckets(static_cast<size_t>(bucketCount));
     int32_t used = reader.ReadCount(1);
     for (int32_t i = 0; i < used; ++i) {

@@ -10,8 +10,13 @@ namespace AnsiXml {
 // stack; the client's own files nest fewer than 20 levels.
 constexpr int32_t MaxNestingDepth = 256;
 
-// Largest input, in bytes, that the readers accept (binary XML counts its
-// bytes in a signed 32-bit number).
+// Largest binary XML input, in bytes: the binary readers count the bytes
+// left in a signed 32-bit number.
 constexpr int64_t MaxInputSize = INT32_MAX;
+
+// Most hash buckets that a binary name table may declare: this many, or as
+// many as it holds names when that is more, so that a small file cannot make
+// a huge table.
+constexpr int32_t MaxBinaryBuckets = 4096;
 
 }  // namespace AnsiXml
