@@ -186,8 +186,8 @@ void TStrXmlReader::ReadRaw(void* buffer, int32_t count) {
 
 TStmXmlReader::TStmXmlReader(TXmlStream& stream, int32_t bufferSize)
     : Stream_(stream), Buffer_(new char[static_cast<size_t>(bufferSize)]()), BufferSize_(bufferSize) {
+    CheckInputSize(stream.Size());
     int64_t left = stream.Size() - stream.Position();
-    CheckInputSize(left);
     BytesLeft_ = static_cast<int32_t>(std::max<int64_t>(left, 0));
     unsigned char options[4];
     ReadRaw(options, 4);

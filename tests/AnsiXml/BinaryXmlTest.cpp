@@ -293,29 +293,54 @@ TEST(BinaryXml, NestingIsBoundedLikeTheTextReader) {
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(100000)); }), TooDeep);
 }
 
-// A stream that claims to be larger than the readers take.
-class THugeStream final : public TXmlStream {
+// A stream of the given size: the worked example, then zeros.
+class TLargeStream final : public TXmlStream {
 public:
-    int64_t Size() override { return int64_t{3} << 30; }
+    explicit TLargeStream(int64_t size) : Size_(size) {}
+    int64_t Size() override { return Size_; }
     int64_t Position() override { return Position_; }
     void SetPosition(int64_t position) override { Position_ = position; }
     size_t Read(void* buffer, size_t count) override {
-        size_t n = std::min(count, WorkedExample.size() - static_cast<size_t>(std::min<int64_t>(Position_, 129)));
-        std::memcpy(buffer, WorkedExample.data() + Position_, n);
+        auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), Size_ - Position_));
+        auto* out = static_cast<char*>(buffer);
+        for (size_t i = 0; i < n; ++i) {
+            int64_t at = Position_ + static_cast<int64_t>(i);
+            out[i] = at < static_cast<int64_t>(WorkedExample.size()) ? WorkedExample[static_cast<size_t>(at)] : '\0';
+        }
         Position_ += static_cast<int64_t>(n);
         return n;
     }
     size_t Write(const void*, size_t) override { return 0; }
 
 private:
+    int64_t Size_;
     int64_t Position_ = 0;
 };
 
 TEST(BinaryXml, InputsOf2GiBOrMoreAreRefused) {
-    THugeStream stream;
     XmlPtr<IXmlDocument> doc = CreateXmlDocument();
-    EXPECT_EQ(FailureOf([&] { doc->LoadFromStream(stream); }),
+    TLargeStream largest(MaxInputSize);
+    doc->LoadFromStream(largest);
+    EXPECT_EQ(DumpTree(*doc), "#document\n  E a [x=\"1\"]\n");
+    TLargeStream tooLarge(MaxInputSize + 1);
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromStream(tooLarge); }),
               "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ");
+}
+
+TEST(BinaryXml, BucketCountIsBoundedByTheDefaultOrTheNames) {
+    const std::string names = Header + Hex("05") + StartingNames;
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(names + Hex("90 00 00 00 00")); }), "");            // 4096
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(names + Hex("90 01 00 00 00")); }), BadNameTable);  // 4097
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(names + Hex("01 00 00 00")); }), "");               // 1
+    // A table of more names may have as many buckets as names.
+    for (int32_t extra : {0, 1}) {
+        XmlPtr<IXmlDocument> big = CreateXmlDocument("", "", "", CreateNameTable(6000));
+        for (int32_t i = 5; i < 6000 - extra; ++i)
+            big->NameTable()->NameToId("n" + std::to_string(i));
+        std::string binary = big->BinaryString();
+        EXPECT_EQ(FailureOf([&] { doc->LoadFromString(binary); }), extra == 0 ? "" : BadNameTable) << extra;
+    }
 }
 
 TEST(BinaryXml, SaveBinaryReplacesTheFileAndLoadReadsItBack) {
