@@ -53,4 +53,10 @@ cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
+# ---- Threads --------------------------------------------------------------------
+step "The library's thread tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_SANITIZE_THREADS=ON >/dev/null
+cmake --build build-tsan -j "$JOBS" --target AnsiXmlTests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/AnsiXmlTests --gtest_filter='Threads.*'
+
 step "All tests passed"
