@@ -3,9 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "AnsiXml/XmlInterfaces.h"
 
 namespace DolmenTweaks {
 
@@ -38,13 +41,29 @@ struct TTweakSelection {
     bool& operator[](TTweak tweak) { return Ticked[static_cast<int>(tweak)]; }
     // The window's initial ticks: every tweak but the auto-reply file.
     static TTweakSelection Initial();
+    // Every tweak ticked.
+    static TTweakSelection All();
 };
 
 // Everything the run reads from the window.
 struct TTweakInputs {
-    std::string FolderText;      // the install folder as typed, UTF-8
-    TTweakSelection Tweaks;      // the eight check boxes
-    bool MakeBackups = false;    // the hidden backup option
+    std::string FolderText;    // the install folder as typed, UTF-8
+    TTweakSelection Tweaks;    // the eight check boxes
+    bool MakeBackups = false;  // the hidden backup option
+};
+
+// ----------------------------------------------------------------------------
+// Failures
+// ----------------------------------------------------------------------------
+
+// A failure worded by the tool itself (an element the edit needs is missing,
+// a chat file under three lines); its message is UTF-8. Failures of loading,
+// parsing and saving come from the library as AnsiXml::EXmlError. Both are
+// std::exception, whose what() is the text to show.
+class ETweakError : public std::runtime_error {
+public:
+    // A failure with the given UTF-8 message.
+    explicit ETweakError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // ----------------------------------------------------------------------------
@@ -54,9 +73,15 @@ struct TTweakInputs {
 // Shows the folder message (UTF-8 text) in the platform's message box.
 using TShowFolderMessage = std::function<void(const std::string& text)>;
 
+// One file that the run wrote.
+struct TWrittenFile {
+    TTweak Tweak;      // the step that wrote it
+    std::string Path;  // full path, UTF-8
+};
+
 // What a run did, for the command-line front end.
 struct TTweakReport {
-    std::vector<std::string> WrittenFiles;  // full paths, in the order written
+    std::vector<TWrittenFile> WrittenFiles;  // in the order written, backup copies included
 };
 
 // The folder message of a failed folder check.
@@ -65,7 +90,12 @@ extern const char* const FolderMessage;
 // Runs the tweaks: false when the folder check failed (after showing the
 // message), true when every ticked step finished. A step's failure is raised
 // as an exception (AnsiXml::EXmlError or DolmenTweaks::ETweakError) with the
-// files of earlier steps saved.
+// files of earlier steps saved; the report then lists what was written so far.
 bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report = nullptr);
+
+// Loads a client file; with makeBackup, an unmarked document is first marked
+// with zel_ver and saved to the backup path, which is then put in backupPath.
+AnsiXml::XmlPtr<AnsiXml::IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup,
+                                                      std::string* backupPath = nullptr);
 
 }  // namespace DolmenTweaks

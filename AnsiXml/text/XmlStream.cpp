@@ -199,9 +199,10 @@ bool NativeClose(TNativeFile file) {
 
 // Opens an existing file for reading, or creates or truncates one for reading
 // and writing; shared with no one. Fails with the file layer's message.
-TNativeFile OpenNative(std::string_view path, bool create) {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, 0,
-                                    nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+TNativeFile OpenNative(std::string_view path, bool create, bool shareRead) {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                    shareRead ? FILE_SHARE_READ : 0, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const TErrorCode code = GetLastError();
         RaiseFileFailure(create, ExpandFileName(path), ErrorText(code));
@@ -415,10 +416,10 @@ bool NativeClose(TNativeFile fd) {
 }
 
 // Takes the lock by which the streams of this library refuse each other, as
-// Windows refuses a second open of a file opened unshared. Gives the reason of
-// a refusal, or an empty text.
-std::string LockExclusive(int fd) {
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+// Windows refuses a second open of a file opened unshared (a shared read lock
+// admits other shared readers). Gives the reason of a refusal, or an empty text.
+std::string LockFile(int fd, bool shareRead) {
+    while (flock(fd, (shareRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return kSharingViolation;
         // A file system without locks (ENOLCK, EOPNOTSUPP) leaves the file
@@ -431,11 +432,11 @@ std::string LockExclusive(int fd) {
 // Makes a freshly opened descriptor its file's only user: refuses a folder
 // and a file another stream holds, truncates when creating. Gives the reason
 // of a refusal, or an empty text.
-std::string TakeOver(int fd, bool create) {
+std::string TakeOver(int fd, bool create, bool shareRead) {
     struct stat info {};
     if (fstat(fd, &info) != 0) return ErrorText(errno);
     if (S_ISDIR(info.st_mode)) return ErrorText(EISDIR);
-    if (std::string reason = LockExclusive(fd); !reason.empty()) return reason;
+    if (std::string reason = LockFile(fd, shareRead); !reason.empty()) return reason;
     if (!create) {
         // Opened without blocking so that a named pipe cannot hang the open.
         const int flags = fcntl(fd, F_GETFL);
@@ -447,7 +448,7 @@ std::string TakeOver(int fd, bool create) {
 
 // Opens an existing file for reading, or creates or truncates one for reading
 // and writing; shared with no other stream. Fails with the file layer's message.
-TNativeFile OpenNative(std::string_view path, bool create) {
+TNativeFile OpenNative(std::string_view path, bool create, bool shareRead) {
     const std::string name(path);
     // No O_TRUNC: a file another stream holds must not lose its content.
     const int flags = create ? O_RDWR | O_CREAT : O_RDONLY | O_NONBLOCK;
@@ -456,7 +457,7 @@ TNativeFile OpenNative(std::string_view path, bool create) {
         const TErrorCode code = errno;
         RaiseFileFailure(create, ExpandFileName(path), ErrorText(code));
     }
-    const std::string reason = TakeOver(fd, create);
+    const std::string reason = TakeOver(fd, create, shareRead);
     if (!reason.empty()) {
         close(fd);
         RaiseFileFailure(create, ExpandFileName(path), reason);
@@ -607,7 +608,7 @@ TSaveTarget PrepareTarget(const std::string& fullPath) {
         RaiseFileFailure(true, fullPath, ErrorText(code));
     }
     TDescriptor held(fd);
-    if (const std::string reason = LockExclusive(fd); !reason.empty()) RaiseFileFailure(true, fullPath, reason);
+    if (const std::string reason = LockFile(fd, false); !reason.empty()) RaiseFileFailure(true, fullPath, reason);
     target.Held = std::move(held);
     return target;
 }
@@ -759,7 +760,7 @@ size_t TXmlStringStream::Write(const void* buffer, size_t count) {
 // ---- TXmlFileStream ----
 
 TXmlFileStream::TXmlFileStream(std::string_view path, Mode mode) {
-    const TNativeFile file = OpenNative(path, mode == Mode::Create);
+    const TNativeFile file = OpenNative(path, mode == Mode::Create, mode == Mode::OpenReadShared);
 #ifdef _WIN32
     Handle_ = file;
 #else

@@ -257,6 +257,22 @@ TEST(FileLayer, AFileOpenForReadingIsSharedWithNoOne) {
     EXPECT_EQ(again.Size(), 7);
 }
 
+TEST(FileLayer, ASharedReadAdmitsOtherSharedReadersOnly) {
+    TScratch scratch;
+    const std::string path = scratch / "chat.xml";
+    PutFile(path, "line");
+    {
+        TXmlFileStream first(path, Mode::OpenReadShared);
+        TXmlFileStream second(path, Mode::OpenReadShared);
+        EXPECT_EQ(second.Size(), 4);
+        EXPECT_EQ(FailureOf([&] { TXmlFileStream exclusive(path, Mode::OpenRead); }),
+                  "Cannot open file \"" + path + "\". " + Reasons().Sharing);
+    }
+    TXmlFileStream exclusive(path, Mode::OpenRead);
+    EXPECT_EQ(FailureOf([&] { TXmlFileStream shared(path, Mode::OpenReadShared); }),
+              "Cannot open file \"" + path + "\". " + Reasons().Sharing);
+}
+
 // ---- File helpers ----
 
 #ifndef _WIN32

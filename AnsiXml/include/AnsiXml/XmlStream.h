@@ -64,14 +64,15 @@ private:
 // TXmlFileStream
 // ----------------------------------------------------------------------------
 
-// A file opened for one load or save, shared with no one while open. Paths
-// are UTF-8.
+// A file opened for one load or save, shared with no one while open (or,
+// opened with OpenReadShared, with other readers only). Paths are UTF-8.
 class TXmlFileStream : public TXmlStream {
 public:
     // How the file is opened.
     enum class Mode {
-        OpenRead,  // an existing file, read only: "Cannot open file ..."
-        Create,    // created or truncated, read and write: "Cannot create file ..."
+        OpenRead,        // an existing file, read only: "Cannot open file ..."
+        OpenReadShared,  // the same, while others may read it too
+        Create,          // created or truncated, read and write: "Cannot create file ..."
     };
 
     // Opens or creates the file, or fails with the file layer's message.

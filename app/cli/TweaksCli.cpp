@@ -1,0 +1,255 @@
+// dolmen-tweaks-cli: the tweak run from the command line.
+//
+//   dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER
+//   dolmen-tweaks-cli --list | --help
+//
+// Exit status: 0 when the run finished, 1 when it failed (the failure's
+// message is the last line on stderr), 2 for a usage error.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "WinApi.h"
+#include "fMain/TweakNames.h"
+#include "fMain/TweakRun.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+
+#include "AnsiXml/CodePage.h"
+#endif
+
+namespace {
+
+using namespace DolmenTweaks;
+
+constexpr int ExitDone = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+constexpr std::string_view UsageLine =
+    "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER\n";
+
+// ---- Console ----
+
+// Writes UTF-8 text to stdout or stderr: as UTF-16 to a Windows console, as
+// UTF-8 bytes to anything else.
+void Write(FILE* stream, std::string_view text) {
+#ifdef _WIN32
+    const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const std::u16string wide = AnsiXml::Utf8ToUtf16(text);
+        DWORD done = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+        return;
+    }
+#endif
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+// ---- Arguments ----
+
+// The arguments after the program name, UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+#ifdef _WIN32
+    // The narrow argv is in the ANSI code page; the wide command line holds any folder name.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide != nullptr) {
+        for (int i = 1; i < count; ++i) {
+            const std::wstring_view argument(wide[i]);
+            arguments.push_back(AnsiXml::Utf16ToUtf8(
+                std::u16string_view(reinterpret_cast<const char16_t*>(argument.data()), argument.size())));
+        }
+        LocalFree(wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+#endif
+    return arguments;
+}
+
+// What the command line asks for.
+struct TCommand {
+    enum class TAction { Run, List, Help } Action = TAction::Run;
+    TTweakInputs Inputs;
+};
+
+// The tweaks of a comma-separated list of names, or the usage error.
+std::optional<TTweakSelection> ParseList(std::string_view list, std::string& problem) {
+    TTweakSelection selection;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view name = list.substr(start, end - start);
+        const std::optional<TTweak> tweak = TweakByName(name);
+        if (!tweak) {
+            problem = name.empty() ? "empty tweak name in \"" + std::string(list) + "\""
+                                   : "unknown tweak \"" + std::string(name) + "\" (see --list)";
+            return std::nullopt;
+        }
+        selection[*tweak] = true;
+        start = end + 1;
+    }
+    return selection;
+}
+
+// The command of the arguments; a usage error leaves problem non-empty.
+TCommand ParseCommand(const std::vector<std::string>& arguments, std::string& problem) {
+    TCommand command;
+    command.Inputs.Tweaks = TTweakSelection::Initial();
+    std::optional<std::string> selectionOption;
+    std::optional<std::string> folder;
+    bool optionsEnded = false;
+
+    for (size_t i = 0; i < arguments.size() && problem.empty(); ++i) {
+        std::string argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (folder) {
+                problem = "more than one folder given";
+            } else {
+                folder = argument;
+            }
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--only=LIST" is "--only LIST".
+        std::optional<std::string> value;
+        if (const size_t equals = argument.find('='); equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+        const bool takesValue = argument == "--only" || argument == "--skip";
+        if (value && !takesValue) {
+            problem = "option " + argument + " takes no value";
+            break;
+        }
+        if (takesValue && !value) {
+            if (i + 1 >= arguments.size()) {
+                problem = "option " + argument + " needs a list of tweaks";
+                break;
+            }
+            value = arguments[++i];
+        }
+
+        if (argument == "--help" || argument == "-h") {
+            command.Action = TCommand::TAction::Help;
+        } else if (argument == "--list") {
+            command.Action = TCommand::TAction::List;
+        } else if (argument == "--backup") {
+            command.Inputs.MakeBackups = true;
+        } else if (argument == "--all" || takesValue) {
+            if (selectionOption) {
+                problem = "options " + *selectionOption + " and " + argument + " exclude each other";
+                break;
+            }
+            selectionOption = argument;
+            if (argument == "--all") {
+                command.Inputs.Tweaks = TTweakSelection::All();
+            } else if (const std::optional<TTweakSelection> listed = ParseList(*value, problem)) {
+                command.Inputs.Tweaks = *listed;
+                if (argument == "--skip") {
+                    for (bool& ticked : command.Inputs.Tweaks.Ticked)
+                        ticked = !ticked;
+                }
+            }
+        } else {
+            problem = "unknown option " + argument;
+        }
+    }
+    if (problem.empty() && command.Action == TCommand::TAction::Run) {
+        if (!folder) {
+            problem = "no client folder given";
+        } else {
+            command.Inputs.FolderText = *folder;
+        }
+    }
+    return command;
+}
+
+// ---- Output ----
+
+// The help text.
+void PrintHelp() {
+    std::string text;
+    text += "Applies tweaks to the Dolmen Online 3D client in FOLDER.\n\n";
+    text += UsageLine;
+    text += "       dolmen-tweaks-cli --list | --help\n\n";
+    text += "  --only LIST  apply only the listed tweaks (comma-separated names)\n";
+    text += "  --skip LIST  apply every tweak but the listed ones\n";
+    text += "  --all        apply every tweak\n";
+    text += "               (none of the three: every tweak but autoreplay)\n";
+    text += "  --backup     save each XML file once as .bak before its first edit\n";
+    text += "  --list       show the tweaks and their captions\n";
+    text += "  --help       show this text\n\n";
+    text += "Prints one line per file written. Exit status: 0 done, 1 failed, 2 usage error.\n";
+    Write(stdout, text);
+}
+
+// The tweaks with their captions, "[x]" for those ticked by default.
+void PrintList() {
+    const TTweakSelection initial = TTweakSelection::Initial();
+    std::string text;
+    for (const TTweakLabel& label : TweakLabels) {
+        std::string name = label.Name;
+        name.resize(15, ' ');
+        text += name + (initial[label.Tweak] ? "[x] " : "[ ] ") + label.Caption + "\n";
+    }
+    Write(stdout, text);
+}
+
+// One line per file written: the tweak's name and the file's path.
+void PrintWritten(const TTweakReport& report) {
+    std::string text;
+    for (const TWrittenFile& file : report.WrittenFiles) {
+        text += std::string(LabelOf(file.Tweak).Name) + ": " + file.Path + "\n";
+    }
+    Write(stdout, text);
+}
+
+}  // namespace
+
+// ---- Main ----
+
+int main(int argc, char** argv) {
+    std::string problem;
+    const TCommand command = ParseCommand(Arguments(argc, argv), problem);
+    if (!problem.empty()) {
+        Write(stderr, "dolmen-tweaks-cli: " + problem + "\n" + std::string(UsageLine));
+        return ExitUsage;
+    }
+    if (command.Action == TCommand::TAction::Help) {
+        PrintHelp();
+        return ExitDone;
+    }
+    if (command.Action == TCommand::TAction::List) {
+        PrintList();
+        return ExitDone;
+    }
+
+    TTweakReport report;
+    try {
+        const bool done = RunTweaks(
+            command.Inputs, [](const std::string& text) { Write(stderr, text + "\n"); }, &report);
+        PrintWritten(report);
+        return done ? ExitDone : ExitFailed;
+    } catch (const std::exception& failure) {
+        PrintWritten(report);
+        Write(stderr, std::string(failure.what()) + "\n");
+        return ExitFailed;
+    }
+}

@@ -1,0 +1,25 @@
+// The chat panel's transparency, edited as a line of plain text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DolmenTweaks {
+
+// The lines of a file's content: a line ends at CR, LF or CR LF; the content
+// ends at the first NUL byte; a final line end starts no empty line.
+std::vector<std::string> SplitTextLines(std::string_view content);
+
+// Every "1" between the first and second double quote after the first
+// "transparent=" becomes "0"; false, line unchanged, without "transparent=".
+bool ClearTransparency(std::string& line);
+
+// Clears the transparency on the third line of the file at path (UTF-8) and
+// writes the lines back, each ended by CR LF, replacing the file safely. Gives
+// true when it wrote the file, false when the line lacks "transparent=" (the
+// file stays untouched). Fails with "List index out of bounds (2)" when the
+// file has fewer than three lines, and with the file layer's failures.
+bool EditChatLine(std::string_view path);
+
+}  // namespace DolmenTweaks
