@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "TweakTestKit.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -19,64 +16,11 @@ using namespace DolmenTweaksTest;
 
 // ---- Running the program ----
 
-// What one run of the program gave.
-struct TCliResult {
-    int ExitCode = -1;
-    std::string Out, Err;
+using TCliResult = AnsiXmlTest::TProgramResult;
 
-    // The last line written to stderr.
-    std::string LastErrorLine() const {
-        std::string text = Err;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        return text.substr(text.find_last_of('\n') + 1);
-    }
-    // The lines written to stdout (a redirected Windows program ends them with CR LF).
-    std::vector<std::string> OutLines() const {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = Out.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(Out.substr(start, end - start));
-            if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-        }
-        return lines;
-    }
-};
-
-// The argument quoted for the shell.
-std::string Quoted(const std::string& argument) {
-#ifdef _WIN32
-    return "\"" + argument + "\"";
-#else
-    std::string quoted = "'";
-    for (const char c : argument)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
-}
-
-// Runs the program with the arguments, its output caught in files of temp.
+// Runs the built command-line program with the arguments.
 TCliResult RunCli(const std::vector<std::string>& arguments) {
-    const TTempFolder temp;
-    const fs::path out = temp.Path() / "out.txt";
-    const fs::path err = temp.Path() / "err.txt";
-    std::string command = Quoted(DOLMEN_TWEAKS_CLI);
-    for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
-    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-#ifdef _WIN32
-    command = "\"" + command + "\"";  // cmd.exe strips one pair of quotes around the whole line
-#endif
-    const int status = std::system(command.c_str());
-    TCliResult result;
-#ifdef _WIN32
-    result.ExitCode = status;
-#else
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    result.Out = ReadBytes(out);
-    result.Err = ReadBytes(err);
-    return result;
+    return AnsiXmlTest::RunProgram(DOLMEN_TWEAKS_CLI, arguments);
 }
 
 // ---- Runs on the sample client ----
