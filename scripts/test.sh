@@ -8,7 +8,8 @@ cd "$ROOT"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # ---- Packages -----------------------------------------------------------------
-PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format)
+PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format qt6-base-dev xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -30,7 +31,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # ---- Plain build --------------------------------------------------------------
 step "Build and test (warnings as errors)"
-cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON >/dev/null
+cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_BUILD_QT=ON >/dev/null
 cmake --build build-ci -j "$JOBS"
 ctest --test-dir build-ci --output-on-failure -j "$JOBS"
 
@@ -48,7 +49,8 @@ echo "ok"
 
 # ---- Sanitizers ---------------------------------------------------------------
 step "Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_SANITIZE=ON \
+  -DDOLMEN_TWEAKS_BUILD_QT=ON >/dev/null
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"

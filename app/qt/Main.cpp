@@ -1,0 +1,58 @@
+// dolmen-tweaks: the settings window of Dolmen Tweaks for Linux.
+//
+//   dolmen-tweaks
+//
+// A hidden option, --screenshot FILE, opens the window, renders it into the
+// PNG file FILE and quits (exit status 1 when the file cannot be written); it
+// makes the README's picture.
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QStringList>
+#include <cstdio>
+
+#include "fMain/qt/QtPlatform.h"
+#include "fMain/qt/SettingsWindow.h"
+
+namespace {
+
+// ---- Icon ----
+
+// The program's icon in every size it is drawn in.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/dolmen-tweaks.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// ---- Screenshot ----
+
+// Renders the shown window into a PNG file; false when it cannot be written.
+bool SaveScreenshot(QWidget& window, const QString& file) {
+    QCoreApplication::processEvents();
+    if (window.grab().save(file, "PNG")) return true;
+    std::fprintf(stderr, "dolmen-tweaks: cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("dolmen-tweaks"));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype screenshot = arguments.indexOf(QStringLiteral("--screenshot"));
+    if (screenshot >= 0 && screenshot + 1 >= arguments.size()) {
+        std::fprintf(stderr, "usage: dolmen-tweaks [--screenshot FILE]\n");
+        return 2;
+    }
+
+    DolmenTweaks::TDesktopPlatform platform;
+    DolmenTweaks::TfmMain fmMain(platform);
+    fmMain.show();
+    if (screenshot >= 0) return SaveScreenshot(fmMain, arguments[screenshot + 1]) ? 0 : 1;
+    return application.exec();
+}
