@@ -39,7 +39,8 @@ TEST(Threads, EachThreadWorksOnItsOwnDocumentsAndTables) {
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     for (int t = 0; t < ThreadCount; ++t) {
         EXPECT_NE(results[static_cast<size_t>(t)].find("<thread n=\"" + std::to_string(t) + "\"/>"), std::string::npos);
     }
@@ -49,7 +50,8 @@ TEST(Threads, EachThreadWorksOnItsOwnDocumentsAndTables) {
 TEST(Threads, ReferencesMayBeDroppedOnAnotherThread) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("root", "1.0", "", CreateNameTable());
     std::vector<XmlPtr<IXmlElement>> elements;
-    for (int i = 0; i < 64; ++i) elements.push_back(doc->DocumentElement()->AppendElement("e"));
+    for (int i = 0; i < 64; ++i)
+        elements.push_back(doc->DocumentElement()->AppendElement("e"));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&elements, t] {
@@ -59,7 +61,8 @@ TEST(Threads, ReferencesMayBeDroppedOnAnotherThread) {
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     doc = nullptr;
     elements.clear();
 }
