@@ -551,6 +551,9 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
         reader.ReadRaw(&type, 1);
         switch (type) {
             case ELEMENT_NODE: {
+                // Refused before it is made: a failed load leaves no tree
+                // deeper than the bound, so what it kept can still be saved.
+                if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t nameId = ReadNameId(reader, names);
                 auto* element = new TXmlElement(names, nameId);
                 XmlPtr<IXmlNode> hold(element->Intf());
@@ -573,6 +576,7 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
                 break;
             }
             case PROCESSING_INSTRUCTION_NODE: {
+                if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t targetId = ReadNameId(reader, names);
                 auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
                 XmlPtr<IXmlNode> hold(instruction->Intf());

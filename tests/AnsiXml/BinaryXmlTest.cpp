@@ -290,6 +290,9 @@ TEST(BinaryXml, NestingIsBoundedLikeTheTextReader) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument();
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(MaxNestingDepth)); }), "");
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(MaxNestingDepth + 1)); }), TooDeep);
+    // What the failed load kept is no deeper than the bound, so it saves.
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(doc->BinaryString()); }), "");
+    EXPECT_EQ(FailureOf([&] { (void)doc->Xml(); }), "");
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(100000)); }), TooDeep);
 }
 
