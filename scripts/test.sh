@@ -9,7 +9,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # ---- Packages -----------------------------------------------------------------
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format qt6-base-dev xvfb xauth fonts-dejavu-core
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev mingw-w64 wine wine64)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -60,5 +60,9 @@ step "The library's thread tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_SANITIZE_THREADS=ON >/dev/null
 cmake --build build-tsan -j "$JOBS" --target AnsiXmlTests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/AnsiXmlTests --gtest_filter='Threads.*'
+
+# ---- Windows --------------------------------------------------------------------
+step "Windows: the mingw-w64 cross-build and its tests under Wine"
+"$ROOT/scripts/test-windows.sh"
 
 step "All tests passed"

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "AnsiXml/AnsiXml.h"
+#include "WinApi.h"
 #include "support/TreeDump.h"
 #include "text/FileFaults.h"
 
@@ -23,6 +24,16 @@ std::string FailureOf(F&& f) {
         return error.what();
     }
     return {};
+}
+
+// The system's reason for a file that is not there.
+std::string MissingFileReason() {
+#ifdef _WIN32
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return LastSystemErrorText();
+#else
+    return "No such file or directory";
+#endif
 }
 
 class XmlLoadSave : public ::testing::Test {
@@ -100,7 +111,7 @@ TEST_F(XmlLoadSave, MissingFileFailsBeforeTheDocumentIsCleared) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("kept");
     std::string missing = PathOf("missing.xml");
     EXPECT_EQ(FailureOf([&] { doc->Load(missing); }),
-              "Cannot open file \"" + ExpandFileName(missing) + "\". No such file or directory");
+              "Cannot open file \"" + ExpandFileName(missing) + "\". " + MissingFileReason());
     EXPECT_EQ(doc->DocumentElement()->NodeName(), "kept");
     EXPECT_THROW(LoadXmlDocument(missing), EXmlError);
 }
@@ -175,6 +186,8 @@ TEST_F(XmlLoadSave, ReadOnlyFileIsRefusedWithTheCreateFailureAndKept) {
     std::string failure = FailureOf([&] { doc->Save(PathOf("ro.xml")); });
     EXPECT_EQ(failure.rfind("Cannot create file \"" + ExpandFileName(PathOf("ro.xml")) + "\". ", 0), 0u) << failure;
     EXPECT_EQ(ReadFile("ro.xml"), ClientFile);
+    // Windows refuses to remove a read-only file.
+    fs::permissions(PathOf("ro.xml"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(XmlLoadSave, FileStartingWithTheSignatureLoadsAsBinary) {

@@ -46,7 +46,9 @@ std::vector<std::string> TProgramResult::OutLines() const {
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end; (end = Out.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(Out.substr(start, end - start));
+        const size_t length = end - start;
+        // A Windows program writes its text-mode output with CR LF.
+        lines.push_back(Out.substr(start, length > 0 && Out[end - 1] == '\r' ? length - 1 : length));
     }
     return lines;
 }

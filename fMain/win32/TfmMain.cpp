@@ -1,0 +1,441 @@
+// The settings window fmMain as a plain Win32 window.
+#include "fMain/win32/TfmMain.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "AnsiXml/XmlStream.h"
+#include "fMain/TweakNames.h"
+#include "fMain/win32/Application.h"
+#include "fMain/win32/Resources.h"
+#include "fMain/win32/WideText.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace DolmenTweaks::Win32 {
+
+namespace {
+
+// ---- Layout ----
+
+// The dpi that the window's measures are given at.
+constexpr int DesignDpi = 96;
+// The window's style: a dialog frame with the system menu and close button only.
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+// The window's place on the screen at start and its client size at DesignDpi.
+constexpr int StartLeft = 337;
+constexpr int StartTop = 178;
+constexpr int ClientWidth = 434;
+constexpr int ClientHeight = 221;
+// The window font's size in points.
+constexpr int FontPoints = 8;
+
+// A control's place in the client area at DesignDpi.
+struct TPlace {
+    int Left, Top, Width, Height;
+};
+
+// What kind of control a row of Controls makes.
+enum class TKind { Edit, PushButton, CheckBox };
+
+// How a control starts and looks.
+enum TLook : unsigned {
+    Bold = 1,    // the window font in bold
+    Ticked = 2,  // a check box ticked at start
+    Hidden = 4,  // not shown
+    Group = 8,   // starts a group of the arrow keys
+};
+
+// One control of the window, in tab order.
+struct TControlDef {
+    HWND TfmMain::*Field;
+    TControlId Id;
+    TKind Kind;
+    std::optional<TTweak> Tweak;  // a tweak's check box takes its caption from the tweak's label
+    const char* Caption;          // UTF-8, for the other controls
+    unsigned Look;                // TLook flags
+    TPlace Place;
+};
+
+// clang-format off
+constexpr TControlDef Controls[] = {
+    {&TfmMain::edAP,             IdAP,            TKind::Edit,       {},                    "",    Group,                 {1, 3, 409, 21}},
+    {&TfmMain::btnSelectDir,     IdSelectDir,     TKind::PushButton, {},                    "...", Group,                 {410, 3, 22, 22}},
+    {&TfmMain::chbInventory,     IdInventory,     TKind::CheckBox,   TTweak::Inventory,     "",    Bold | Ticked | Group, {1, 26, 432, 17}},
+    {&TfmMain::chbTremble,       IdTremble,       TKind::CheckBox,   TTweak::Tremble,       "",    Bold | Ticked,         {1, 46, 432, 17}},
+    {&TfmMain::chbDayOnly,       IdDayOnly,       TKind::CheckBox,   TTweak::DayOnly,       "",    Bold | Ticked,         {1, 67, 432, 17}},
+    {&TfmMain::chbFullEnemyInfo, IdFullEnemyInfo, TKind::CheckBox,   TTweak::FullEnemyInfo, "",    Bold | Ticked,         {1, 88, 432, 17}},
+    {&TfmMain::chbAutoreplay,    IdAutoreplay,    TKind::CheckBox,   TTweak::Autoreplay,    "",    Bold,                  {1, 130, 432, 17}},
+    {&TfmMain::chbClanChar,      IdClanChar,      TKind::CheckBox,   TTweak::ClanChar,      "",    Bold | Ticked,         {1, 150, 432, 17}},
+    {&TfmMain::chbSolidChat,     IdSolidChat,     TKind::CheckBox,   TTweak::SolidChat,     "",    Bold | Ticked,         {1, 171, 432, 17}},
+    {&TfmMain::chbMakeBU,        IdMakeBU,        TKind::CheckBox,   {}, "Создавать резервные копии", Bold | Hidden,     {1, 195, 260, 25}},
+    {&TfmMain::btnOK,            IdOK,            TKind::PushButton, {},                    "OK",  Bold | Group,          {283, 195, 75, 25}},
+    {&TfmMain::btnCancel,        IdCancel,        TKind::PushButton, {},                    "Cancel", Bold,               {359, 195, 75, 25}},
+    {&TfmMain::chbEarthArrow,    IdEarthArrow,    TKind::CheckBox,   TTweak::EarthArrow,    "",    Bold | Ticked | Group, {1, 109, 432, 17}},
+};
+// clang-format on
+
+// A length at DesignDpi scaled to dpi.
+int Scale(int length, UINT dpi) {
+    return MulDiv(length, static_cast<int>(dpi), DesignDpi);
+}
+
+// ---- Dpi ----
+
+// A function of user32.dll that older Windows lacks, or null.
+template <class TFunction>
+TFunction User32Function(const char* name) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return nullptr;
+    // Through void (*)(), which converts to any function pointer type.
+    return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
+}
+
+// The screen's dpi, for Windows without per-window dpi.
+UINT ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : DesignDpi;
+}
+
+// The window's dpi (GetDpiForWindow from Windows 10 1607 on), else the screen's.
+UINT DpiOf(HWND window) {
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<TGetDpiForWindow>("GetDpiForWindow");
+    if (getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
+    }
+    return ScreenDpi();
+}
+
+// The window size for a client area at dpi (AdjustWindowRectExForDpi where
+// Windows has it).
+SIZE WindowSizeFor(int clientWidth, int clientHeight, UINT dpi) {
+    using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = User32Function<TAdjustForDpi>("AdjustWindowRectExForDpi");
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    if (adjustForDpi == nullptr || !adjustForDpi(&frame, WindowStyle, FALSE, WindowExStyle, dpi)) {
+        AdjustWindowRectEx(&frame, WindowStyle, FALSE, WindowExStyle);
+    }
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// ---- Fonts ----
+
+// True when the font family has Cyrillic letters on this system.
+bool HasCyrillicFace(const wchar_t* face) {
+    LOGFONTW wanted = {};
+    wanted.lfCharSet = RUSSIAN_CHARSET;
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    const HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return false;
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+            *reinterpret_cast<bool*>(data) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// The window font's face and character set: "MS Sans Serif" where it can
+// show the captions' Cyrillic letters, else the system's message-box font
+// as its stand-in (on most systems outside Russia, and under Wine).
+LOGFONTW WindowFontFace() {
+    static const LOGFONTW face = [] {
+        LOGFONTW font = {};
+        if (HasCyrillicFace(L"MS Sans Serif")) {
+            lstrcpynW(font.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+            font.lfCharSet = RUSSIAN_CHARSET;
+            return font;
+        }
+        NONCLIENTMETRICSW metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            lstrcpynW(font.lfFaceName, metrics.lfMessageFont.lfFaceName, LF_FACESIZE);
+        } else {
+            lstrcpynW(font.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
+        }
+        font.lfCharSet = DEFAULT_CHARSET;
+        return font;
+    }();
+    return face;
+}
+
+// The window font at dpi, plain or bold.
+HFONT CreateWindowFont(UINT dpi, bool bold) {
+    LOGFONTW font = WindowFontFace();
+    font.lfHeight = -MulDiv(FontPoints, static_cast<int>(dpi), 72);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfQuality = DEFAULT_QUALITY;
+    return CreateFontIndirectW(&font);
+}
+
+// ---- Controls ----
+
+// The window class of a control kind.
+const wchar_t* ClassOf(TKind kind) {
+    return kind == TKind::Edit ? L"EDIT" : L"BUTTON";
+}
+
+// The window style of a control.
+DWORD StyleOf(const TControlDef& def) {
+    DWORD style = WS_CHILD | WS_TABSTOP;
+    if ((def.Look & Hidden) == 0) style |= WS_VISIBLE;
+    if ((def.Look & Group) != 0) style |= WS_GROUP;
+    switch (def.Kind) {
+        case TKind::Edit:
+            return style | ES_LEFT | ES_AUTOHSCROLL;
+        case TKind::PushButton:
+            return style | BS_PUSHBUTTON;
+        case TKind::CheckBox:
+            return style | BS_AUTOCHECKBOX;
+    }
+    return style;
+}
+
+// The caption of a control, UTF-16.
+std::wstring CaptionOf(const TControlDef& def) {
+    return WideOfUtf8(def.Tweak ? LabelOf(*def.Tweak).Caption : def.Caption);
+}
+
+// The whole text of a window.
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// True when the check box is ticked.
+bool IsTicked(HWND checkBox) {
+    return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// ---- Window class ----
+
+// Registers the window class once per module.
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW existing = {};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, MainWindowClass, &existing)) return;
+
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(DOLMEN_TWEAKS_ICON), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(DOLMEN_TWEAKS_ICON), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = MainWindowClass;
+    if (RegisterClassExW(&windowClass) == 0) throw std::runtime_error("Cannot register the window class TfmMain");
+}
+
+}  // namespace
+
+// ---- TfmMain ----
+
+TfmMain::TfmMain(TWin32Platform& platform, HINSTANCE instance) : Platform_(platform) {
+    RegisterWindowClass(instance, WindowProc);
+    const UINT screenDpi = ScreenDpi();
+    const SIZE size = WindowSizeFor(Scale(ClientWidth, screenDpi), Scale(ClientHeight, screenDpi), screenDpi);
+    // WM_NCCREATE puts the window into Handle_.
+    CreateWindowExW(WindowExStyle, MainWindowClass, L"", WindowStyle, StartLeft, StartTop, size.cx, size.cy, nullptr,
+                    nullptr, instance, this);
+    if (Handle_ == nullptr) throw std::runtime_error("Cannot create the settings window");
+    // A dialog's system menu: Move and Close only.
+    if (const HMENU menu = GetSystemMenu(Handle_, FALSE); menu != nullptr) {
+        constexpr UINT Removed[] = {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE};
+        for (const UINT command : Removed)
+            DeleteMenu(menu, command, MF_BYCOMMAND);
+    }
+    try {
+        CreateControls();
+        ApplyDpi(DpiOf(Handle_), nullptr);
+        SetWindowTextW(edAP, Platform_.InstallFolder().c_str());
+    } catch (const std::exception&) {
+        DestroyWindow(Handle_);  // no window may outlive an object that was never finished
+        throw;
+    }
+}
+
+TfmMain::~TfmMain() {
+    if (Handle_ != nullptr) DestroyWindow(Handle_);
+}
+
+void TfmMain::Show(int showCommand) {
+    ShowWindow(Handle_, showCommand);
+    UpdateWindow(Handle_);
+}
+
+void TfmMain::Close() {
+    if (Handle_ != nullptr) SendMessageW(Handle_, WM_CLOSE, 0, 0);
+}
+
+bool TfmMain::PreTranslateMessage(MSG& message) {
+    return Handle_ != nullptr && IsDialogMessageW(Handle_, &message);
+}
+
+void TfmMain::CreateControls() {
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Handle_, GWLP_HINSTANCE));
+    for (const TControlDef& def : Controls) {
+        const DWORD exStyle = def.Kind == TKind::Edit ? WS_EX_CLIENTEDGE : 0;
+        const HWND control = CreateWindowExW(exStyle, ClassOf(def.Kind), CaptionOf(def).c_str(), StyleOf(def),
+                                             def.Place.Left, def.Place.Top, def.Place.Width, def.Place.Height, Handle_,
+                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(def.Id)), instance, nullptr);
+        if (control == nullptr) throw std::runtime_error("Cannot create the settings window's controls");
+        this->*def.Field = control;
+        if ((def.Look & Ticked) != 0) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+    }
+}
+
+void TfmMain::ApplyDpi(UINT dpi, const RECT* suggested) {
+    const HFONT font = CreateWindowFont(dpi, false);
+    const HFONT boldFont = CreateWindowFont(dpi, true);
+    for (const TControlDef& def : Controls) {
+        const HWND control = this->*def.Field;
+        SetWindowPos(control, nullptr, Scale(def.Place.Left, dpi), Scale(def.Place.Top, dpi),
+                     Scale(def.Place.Width, dpi), Scale(def.Place.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>((def.Look & Bold) != 0 ? boldFont : font), TRUE);
+    }
+    if (Font_ != nullptr) DeleteObject(Font_);
+    if (BoldFont_ != nullptr) DeleteObject(BoldFont_);
+    Font_ = font;
+    BoldFont_ = boldFont;
+
+    if (suggested != nullptr) {
+        SetWindowPos(Handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        const SIZE size = WindowSizeFor(Scale(ClientWidth, dpi), Scale(ClientHeight, dpi), dpi);
+        SetWindowPos(Handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// ---- Messages ----
+
+LRESULT CALLBACK TfmMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    TfmMain* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<TfmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->Handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<TfmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    // No exception may cross the system's frames: a failure of a handler is
+    // the application's standard failure report, and the window stays open.
+    try {
+        return self->HandleMessage(message, wParam, lParam);
+    } catch (const std::exception& failure) {
+        ShowFailureReport(self->Platform_, window, failure);
+        return 0;
+    }
+}
+
+LRESULT TfmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = Handle_;
+    switch (message) {
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_ACTIVATE:
+            // The focus leaves with the window and comes back to the same control.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(window, focus)) Focused_ = focus;
+            } else {
+                SetFocus(Focused_ != nullptr ? Focused_ : GetNextDlgTabItem(window, nullptr, FALSE));
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED:
+            ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_NCDESTROY: {
+            const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            for (const TControlDef& def : Controls)
+                this->*def.Field = nullptr;
+            Handle_ = nullptr;
+            Focused_ = nullptr;
+            DeleteObject(Font_);
+            DeleteObject(BoldFont_);
+            Font_ = BoldFont_ = nullptr;
+            if (OnDestroy) OnDestroy();
+            return result;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TfmMain::Command(int id, int notification, HWND control) {
+    // Only the controls' own clicks: IDOK and IDCANCEL from Enter and Escape
+    // come without a control and mean nothing here.
+    if (control == nullptr || notification != BN_CLICKED) return;
+    switch (id) {
+        case IdOK:
+            btnOKClick(control);
+            break;
+        case IdSelectDir:
+            btnSelectDirClick(control);
+            break;
+        case IdCancel:
+            btnCancelClick(control);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Click handlers ----
+
+void TfmMain::btnOKClick(HWND) {
+    if (RunTweaks()) Close();
+}
+
+void TfmMain::btnSelectDirClick(HWND) {
+    std::wstring initial(TrimControls(WindowText(edAP)));
+    if (!AnsiXml::DirectoryExists(Utf8OfWide(initial))) initial.clear();
+    if (const std::optional<std::wstring> chosen = Platform_.BrowseForFolder(Handle_, initial)) {
+        SetWindowTextW(edAP, chosen->c_str());
+    }
+}
+
+void TfmMain::btnCancelClick(HWND) {
+    Close();
+}
+
+// ---- The run ----
+
+TTweakInputs TfmMain::Inputs() const {
+    TTweakInputs inputs;
+    inputs.FolderText = Utf8OfWide(WindowText(edAP));
+    for (const TControlDef& def : Controls) {
+        if (def.Tweak) inputs.Tweaks[*def.Tweak] = IsTicked(this->*def.Field);
+    }
+    inputs.MakeBackups = IsTicked(chbMakeBU);
+    return inputs;
+}
+
+bool TfmMain::RunTweaks() {
+    const HWND owner = Handle_;
+    return DolmenTweaks::RunTweaks(Inputs(), [&](const std::string& text) {
+        Platform_.ShowMessage(owner, WideOfUtf8(text), L"", MB_OK | MB_ICONERROR);
+    });
+}
+
+}  // namespace DolmenTweaks::Win32
