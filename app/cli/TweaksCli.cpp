@@ -12,15 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "WinApi.h"
+#include "ConsoleText.h"
 #include "fMain/TweakNames.h"
 #include "fMain/TweakRun.h"
-
-#ifdef _WIN32
-#include <shellapi.h>
-
-#include "AnsiXml/CodePage.h"
-#endif
 
 namespace {
 
@@ -35,47 +29,12 @@ constexpr std::string_view UsageLine =
 
 // ---- Console ----
 
-// Writes UTF-8 text to stdout or stderr: as UTF-16 to a Windows console, as
-// UTF-8 bytes to anything else.
-void Write(FILE* stream, std::string_view text) {
-#ifdef _WIN32
-    const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
-        std::fflush(stream);
-        const std::u16string wide = AnsiXml::Utf8ToUtf16(text);
-        DWORD done = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
-        return;
-    }
-#endif
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
-
-// ---- Arguments ----
+using ConsoleText::Write;
 
 // The arguments after the program name, UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv) {
-    std::vector<std::string> arguments;
-#ifdef _WIN32
-    // The narrow argv is in the ANSI code page; the wide command line holds any folder name.
-    (void)argc;
-    (void)argv;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide != nullptr) {
-        for (int i = 1; i < count; ++i) {
-            const std::wstring_view argument(wide[i]);
-            arguments.push_back(AnsiXml::Utf16ToUtf8(
-                std::u16string_view(reinterpret_cast<const char16_t*>(argument.data()), argument.size())));
-        }
-        LocalFree(wide);
-    }
-#else
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-#endif
+    std::vector<std::string> arguments = ConsoleText::Utf8Arguments(argc, argv);
+    if (!arguments.empty()) arguments.erase(arguments.begin());
     return arguments;
 }
 

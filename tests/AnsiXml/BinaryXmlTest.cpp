@@ -5,6 +5,7 @@
 #include "AnsiXml/AnsiXml.h"
 #include "model/XmlNodes.h"
 #include "support/AllocationHooks.h"
+#include "support/Failures.h"
 #include "support/TreeDump.h"
 #include "values/BinaryXml.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 using namespace AnsiXml;
 using AnsiXmlTest::DumpTree;
+using AnsiXmlTest::FailureOf;
 
 constexpr const char* ReadFailure = "Ошибка чтения данных.";
 constexpr const char* BadNameId = "Ошибка чтения двоичного XML: некорректный номер имени";
@@ -51,16 +53,6 @@ XmlPtr<IXmlDocument> FreshDocument(std::string_view text) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
     doc->LoadFromString(text);
     return doc;
-}
-
-template <class F>
-std::string FailureOf(F&& f) {
-    try {
-        f();
-    } catch (const EXmlError& error) {
-        return error.what();
-    }
-    return {};
 }
 
 const std::string Header = Hex("3C 20 62 69 6E 61 72 79 2D 78 6D 6C 20 3E 00 00 00 00");

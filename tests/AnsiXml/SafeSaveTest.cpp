@@ -16,6 +16,7 @@
 
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlStream.h"
+#include "support/Failures.h"
 #include "text/FileFaults.h"
 
 #ifdef _WIN32
@@ -26,6 +27,8 @@
 #endif
 
 namespace {
+
+using AnsiXmlTest::FailureOf;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -72,15 +75,6 @@ std::string NewContent() {
 }
 
 // ---- Helpers ----
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EXmlError& error) {
-        return error.Message();
-    }
-    return "(none)";
-}
 
 void PutFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

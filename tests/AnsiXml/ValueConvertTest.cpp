@@ -9,20 +9,12 @@
 #include "AnsiXml/Regional.h"
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlValue.h"
+#include "support/Failures.h"
 
 namespace {
 
 using namespace AnsiXml;
-
-// The message of the failure that f raises, or "(none)".
-std::string FailureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EXmlError& e) {
-        return e.Message();
-    }
-    return "(none)";
-}
+using AnsiXmlTest::FailureOf;
 
 std::string Conversion(const char* from, const char* to) {
     return std::string("Could not convert variant of type (") + from + ") into type (" + to + ")";

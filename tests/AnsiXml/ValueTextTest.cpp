@@ -10,20 +10,12 @@
 #include "AnsiXml/Regional.h"
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlValue.h"
+#include "support/Failures.h"
 
 namespace {
 
 using namespace AnsiXml;
-
-// The message of the failure that f raises, or "(none)".
-std::string FailureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EXmlError& e) {
-        return e.Message();
-    }
-    return "(none)";
-}
+using AnsiXmlTest::FailureOf;
 
 const RegionalSettings Dot{'.', '-', ':'};
 const RegionalSettings Comma{',', '.', ':'};

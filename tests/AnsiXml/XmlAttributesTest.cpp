@@ -4,21 +4,12 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "model/XmlNodes.h"
+#include "support/Failures.h"
 
 namespace {
 
 using namespace AnsiXml;
-
-// The message of the failure that f raises, or "" when it raises none.
-template <class F>
-std::string FailureOf(F&& f) {
-    try {
-        f();
-    } catch (const EXmlError& error) {
-        return error.what();
-    }
-    return {};
-}
+using AnsiXmlTest::FailureOf;
 
 class XmlAttributes : public ::testing::Test {
 protected:

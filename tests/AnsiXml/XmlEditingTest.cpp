@@ -4,24 +4,16 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "model/XmlNodes.h"
+#include "support/Failures.h"
 #include "support/TreeDump.h"
 
 namespace {
 
 using namespace AnsiXml;
 using AnsiXmlTest::DumpTree;
+using AnsiXmlTest::FailureOf;
 
 constexpr const char* NotSupported = "Данная возможность не поддерживается AnsiXml";
-
-template <class F>
-std::string FailureOf(F&& f) {
-    try {
-        f();
-    } catch (const EXmlError& error) {
-        return error.what();
-    }
-    return {};
-}
 
 // A document read from text (whitespace dropped).
 XmlPtr<IXmlDocument> Read(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "WinApi.h"
+#include "support/Failures.h"
 #include "support/TreeDump.h"
 #include "text/FileFaults.h"
 
@@ -14,17 +15,8 @@ namespace {
 
 using namespace AnsiXml;
 using AnsiXmlTest::DumpTree;
+using AnsiXmlTest::FailureOf;
 namespace fs = std::filesystem;
-
-template <class F>
-std::string FailureOf(F&& f) {
-    try {
-        f();
-    } catch (const EXmlError& error) {
-        return error.what();
-    }
-    return {};
-}
 
 // The system's reason for a file that is not there.
 std::string MissingFileReason() {

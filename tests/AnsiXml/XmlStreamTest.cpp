@@ -12,6 +12,7 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlResources.h"
 #include "AnsiXml/XmlStream.h"
+#include "support/Failures.h"
 
 #ifdef _WIN32
 #include "WinApi.h"
@@ -20,6 +21,8 @@
 #endif
 
 namespace {
+
+using AnsiXmlTest::FailureOf;
 
 namespace fs = std::filesystem;
 using AnsiXml::EXmlError;
@@ -53,17 +56,6 @@ const TReasons& Reasons() {
 }
 
 // ---- Helpers ----
-
-// The message of the EXmlError that action raises, or "(none)".
-template <class Action>
-std::string FailureOf(Action&& action) {
-    try {
-        action();
-    } catch (const EXmlError& error) {
-        return error.Message();
-    }
-    return "(none)";
-}
 
 // A folder of its own for each test, removed afterwards.
 class TScratch {

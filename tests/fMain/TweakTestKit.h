@@ -15,6 +15,7 @@
 
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlInterfaces.h"
+#include "support/Failures.h"
 
 namespace DolmenTweaksTest {
 
@@ -119,15 +120,11 @@ inline std::string Flat(const AnsiXml::XmlPtr<AnsiXml::IXmlDocument>& document) 
     return text;
 }
 
-// The message of the failure that action raises, or "" when it raises none.
+// The message of the failure (the library's or the tool's) that action
+// raises, or "" when it raises none.
 template <class Action>
 std::string FailureOf(Action&& action) {
-    try {
-        action();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    }
-    return {};
+    return AnsiXmlTest::FailureOf<std::exception>(std::forward<Action>(action));
 }
 
 }  // namespace DolmenTweaksTest

@@ -1,0 +1,22 @@
+// The message of a failure, for comparing it in tests.
+#pragma once
+
+#include <string>
+
+#include "AnsiXml/XmlError.h"
+
+namespace AnsiXmlTest {
+
+// The message of the Error that action raises, or "" when it raises none;
+// any other exception passes on and fails the test.
+template <class Error = AnsiXml::EXmlError, class Action>
+std::string FailureOf(Action&& action) {
+    try {
+        action();
+    } catch (const Error& failure) {
+        return failure.what();
+    }
+    return {};
+}
+
+}  // namespace AnsiXmlTest
