@@ -12,22 +12,8 @@ MAX_DIFF_LINES=30  # per file
 step() { printf '\n==== %s ====\n' "$*"; }
 
 # ---- Packages -----------------------------------------------------------------
-# Each tool with the package that brings it.
-declare -A PACKAGE_OF=([cmake]=cmake [ninja]=ninja-build [g++]=g++ [iconv]=libc-bin [diff]=diffutils)
-missing=()
-for tool in "${!PACKAGE_OF[@]}"; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("${PACKAGE_OF[$tool]}")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null 2>&1 || { echo "Missing ${missing[*]}, and no sudo to install them." >&2; exit 1; }
-    SUDO="sudo"
-  fi
-  step "Installing ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
-fi
+source "$ROOT/scripts/lib/packages.sh"
+ensure_packages cmake ninja-build g++ libc-bin diffutils
 
 # The project needs CMake 3.25 (Debian 12, Ubuntu 24.04 or later).
 cmake_version="$(cmake --version | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')"

@@ -13,18 +13,8 @@ BUILD="${DOLMEN_TWEAKS_BUILD_DIR:-$ROOT/build-qt}"
 OUTPUT="$(realpath -m "${1:-$ROOT/docs/dolmen-tweaks-window.png}")"
 
 # ---- Packages -----------------------------------------------------------------
-PACKAGES=(cmake ninja-build g++ qt6-base-dev xvfb xauth fonts-dejavu-core)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
-fi
+source "$ROOT/scripts/lib/packages.sh"
+ensure_packages cmake ninja-build g++ qt6-base-dev xvfb xauth fonts-dejavu-core
 
 # ---- Build --------------------------------------------------------------------
 if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then

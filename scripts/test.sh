@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build, the
-# sanitizer build, and the style check. Used as is by CI.
+# Installs what is missing, builds, and runs every test: the style check, the
+# plain build (Qt window included), the package check, the sanitizer and
+# thread-sanitizer builds, the Windows build under Wine and the fuzz targets.
+# Used as is by CI.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -8,19 +10,9 @@ cd "$ROOT"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # ---- Packages -----------------------------------------------------------------
-PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format qt6-base-dev xvfb xauth fonts-dejavu-core
-  clang libclang-rt-14-dev mingw-w64 wine wine64)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
-fi
+source "$ROOT/scripts/lib/packages.sh"
+ensure_packages cmake ninja-build g++ libgtest-dev libgmock-dev clang-format qt6-base-dev xvfb xauth \
+  fonts-dejavu-core clang libclang-rt-14-dev mingw-w64 wine wine64
 
 step() { printf '\n==== %s ====\n' "$*"; }
 
