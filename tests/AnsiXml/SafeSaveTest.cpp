@@ -17,6 +17,7 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlStream.h"
 #include "support/Failures.h"
+#include "support/SystemReasons.h"
 #include "text/FileFaults.h"
 
 #ifdef _WIN32
@@ -37,31 +38,7 @@ using AnsiXml::SaveStage;
 using AnsiXml::TXmlFileStream;
 using AnsiXml::TXmlStream;
 
-// The reasons the system gives, as the file layer words them.
-struct TReasons {
-    std::string Denied, PathNotFound, IsDirectory, DiskFull, Sharing;
-};
-
-#ifdef _WIN32
-// The system's own text for an error code (the words differ between versions).
-std::string SystemText(DWORD code) {
-    SetLastError(code);
-    return AnsiXml::LastSystemErrorText();
-}
-#endif
-
-const TReasons& Reasons() {
-#ifdef _WIN32
-    static const TReasons reasons{SystemText(ERROR_ACCESS_DENIED), SystemText(ERROR_PATH_NOT_FOUND),
-                                  SystemText(ERROR_ACCESS_DENIED), SystemText(ERROR_DISK_FULL),
-                                  SystemText(ERROR_SHARING_VIOLATION)};
-#else
-    static const TReasons reasons{"Permission denied", "No such file or directory", "Is a directory",
-                                  "No space left on device",
-                                  "The process cannot access the file because it is being used by another process"};
-#endif
-    return reasons;
-}
+using AnsiXmlTest::Reasons;
 
 // The old file: line ends, a zero byte and a high byte must all survive.
 const std::string kOld = "<effects>\r\n\t<effect id=\"1\" tremble=\"1\"/>\0\xFF\n</effects>"s;

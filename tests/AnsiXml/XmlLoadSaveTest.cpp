@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "AnsiXml/AnsiXml.h"
-#include "WinApi.h"
 #include "support/Failures.h"
+#include "support/SystemReasons.h"
 #include "support/TreeDump.h"
 #include "text/FileFaults.h"
 
@@ -17,16 +17,6 @@ using namespace AnsiXml;
 using AnsiXmlTest::DumpTree;
 using AnsiXmlTest::FailureOf;
 namespace fs = std::filesystem;
-
-// The system's reason for a file that is not there.
-std::string MissingFileReason() {
-#ifdef _WIN32
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return LastSystemErrorText();
-#else
-    return "No such file or directory";
-#endif
-}
 
 class XmlLoadSave : public ::testing::Test {
 protected:
@@ -103,7 +93,7 @@ TEST_F(XmlLoadSave, MissingFileFailsBeforeTheDocumentIsCleared) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("kept");
     std::string missing = PathOf("missing.xml");
     EXPECT_EQ(FailureOf([&] { doc->Load(missing); }),
-              "Cannot open file \"" + ExpandFileName(missing) + "\". " + MissingFileReason());
+              "Cannot open file \"" + ExpandFileName(missing) + "\". " + AnsiXmlTest::Reasons().FileNotFound);
     EXPECT_EQ(doc->DocumentElement()->NodeName(), "kept");
     EXPECT_THROW(LoadXmlDocument(missing), EXmlError);
 }

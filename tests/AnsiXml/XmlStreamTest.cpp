@@ -13,6 +13,7 @@
 #include "AnsiXml/XmlResources.h"
 #include "AnsiXml/XmlStream.h"
 #include "support/Failures.h"
+#include "support/SystemReasons.h"
 
 #ifdef _WIN32
 #include "WinApi.h"
@@ -31,29 +32,7 @@ using AnsiXml::TXmlStream;
 using AnsiXml::TXmlStringStream;
 using Mode = TXmlFileStream::Mode;
 
-// The reasons the system gives, as the file layer words them.
-struct TReasons {
-    std::string FileNotFound, PathNotFound, IsDirectory, Sharing;
-};
-
-#ifdef _WIN32
-// The system's own text for an error code (the words differ between versions).
-std::string SystemText(DWORD code) {
-    SetLastError(code);
-    return AnsiXml::LastSystemErrorText();
-}
-#endif
-
-const TReasons& Reasons() {
-#ifdef _WIN32
-    static const TReasons reasons{SystemText(ERROR_FILE_NOT_FOUND), SystemText(ERROR_PATH_NOT_FOUND),
-                                  SystemText(ERROR_ACCESS_DENIED), SystemText(ERROR_SHARING_VIOLATION)};
-#else
-    static const TReasons reasons{"No such file or directory", "No such file or directory", "Is a directory",
-                                  "The process cannot access the file because it is being used by another process"};
-#endif
-    return reasons;
-}
+using AnsiXmlTest::Reasons;
 
 // ---- Helpers ----
 
