@@ -478,13 +478,15 @@ void TXmlProcessingInstruction::WriteBinaryHead(TBinXmlWriter& writer) const {
 namespace {
 
 // Writes one node's body at a nesting depth, refusing what could not be read
-// back.
+// back: elements nest up to the bound, and an instruction in the deepest
+// element has its body one level below it.
 void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth);
 
 void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t depth) {
     for (int32_t i = 0; i < list.Size(); ++i) {
         TXmlNode* node = list.Get(i);
         int32_t type = node->NodeType();
+        if (type == ELEMENT_NODE && depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
         auto typeByte = static_cast<unsigned char>(type);
         writer.WriteRaw(&typeByte, 1);
         switch (type) {
@@ -505,7 +507,7 @@ void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t dept
 }
 
 void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth) {
-    if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
+    if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);
     writer.WritePackedInt(node.AttrCount_);
     for (int32_t i = 0; i < node.AttrCount_; ++i) {
         writer.WritePackedInt(node.Attrs_[i].NameId);
@@ -530,7 +532,7 @@ void TXmlNodeList::WriteBinary(TBinXmlWriter& writer) const {
 }
 
 void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
-    if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
+    if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
     RemoveAllAttributes();
     int32_t attrCount = reader.ReadCount(2);
     for (int32_t i = 0; i < attrCount; ++i) {
@@ -576,7 +578,6 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
                 break;
             }
             case PROCESSING_INSTRUCTION_NODE: {
-                if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t targetId = ReadNameId(reader, names);
                 auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
                 XmlPtr<IXmlNode> hold(instruction->Intf());

@@ -285,6 +285,16 @@ TEST(BinaryXml, NestingIsBoundedLikeTheTextReader) {
     // What the failed load kept is no deeper than the bound, so it saves.
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(doc->BinaryString()); }), "");
     EXPECT_EQ(FailureOf([&] { (void)doc->Xml(); }), "");
+    // An instruction inside the deepest element, as the text reader takes it.
+    std::string text;
+    for (int i = 0; i < MaxNestingDepth; ++i) text += "<d>";
+    text += "<?pi data?>";
+    for (int i = 0; i < MaxNestingDepth; ++i) text += "</d>";
+    doc->LoadFromString(text);
+    std::string binary = doc->BinaryString();
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    back->LoadFromString(binary);
+    EXPECT_EQ(back->Xml(), doc->Xml());
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(100000)); }), TooDeep);
 }
 
