@@ -20,11 +20,18 @@ TXmlAttrData* TXmlNode::FindAttr(int32_t nameId) noexcept {
 
 // Values are relocatable byte for byte, so records move with memcpy.
 void TXmlNode::GrowAttrs() {
-    int32_t capacity = GrowCapacity(AttrCapacity_);
-    void* attrs = ::operator new(sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
+    ResizeAttrs(GrowCapacity(AttrCapacity_));
+}
+
+void TXmlNode::ReserveAttrs(int32_t capacity) {
+    if (capacity > AttrCapacity_) ResizeAttrs(capacity);
+}
+
+void TXmlNode::ResizeAttrs(int32_t capacity) {
+    void* attrs = PoolAllocate(sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
     if (AttrCount_ > 0)
         std::memcpy(attrs, static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
-    ::operator delete(Attrs_);
+    PoolFree(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
     Attrs_ = static_cast<TXmlAttrData*>(attrs);
     AttrCapacity_ = capacity;
 }

@@ -20,7 +20,7 @@ TXmlNode::~TXmlNode() {
     if (ChildList_ != nullptr) ChildList_->Release();
     for (int32_t i = 0; i < AttrCount_; ++i)
         Attrs_[i].~TXmlAttrData();
-    ::operator delete(Attrs_);
+    PoolFree(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
     NameTableObj->Release();
 }
 
@@ -140,7 +140,7 @@ std::string TXmlNode::JoinedChildText() {
 
 void TXmlNode::CopyAttributes(const TXmlNode& other) {
     if (other.AttrCount_ == 0) return;
-    Attrs_ = static_cast<TXmlAttrData*>(::operator new(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
+    Attrs_ = static_cast<TXmlAttrData*>(PoolAllocate(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
     AttrCapacity_ = other.AttrCount_;
     for (int32_t i = 0; i < other.AttrCount_; ++i) {
         new (&Attrs_[i]) TXmlAttrData{other.Attrs_[i].NameId, other.Attrs_[i].Value};

@@ -12,7 +12,7 @@ namespace AnsiXml {
 
 TXmlNodeList::~TXmlNodeList() {
     Clear();
-    ::operator delete(Items_);
+    PoolFree(Items_, sizeof(TXmlNode*) * static_cast<size_t>(Capacity_));
 }
 
 // ---- Reading ------------------------------------------------------------------
@@ -32,9 +32,9 @@ int32_t TXmlNodeList::IndexOf(const TXmlNode* node) const noexcept {
 // ---- Storage ------------------------------------------------------------------
 
 void TXmlNodeList::Grow(int32_t capacity) {
-    auto** items = static_cast<TXmlNode**>(::operator new(sizeof(TXmlNode*) * static_cast<size_t>(capacity)));
+    auto** items = static_cast<TXmlNode**>(PoolAllocate(sizeof(TXmlNode*) * static_cast<size_t>(capacity)));
     if (Count_ > 0) std::memcpy(items, Items_, sizeof(TXmlNode*) * static_cast<size_t>(Count_));
-    ::operator delete(Items_);
+    PoolFree(Items_, sizeof(TXmlNode*) * static_cast<size_t>(Capacity_));
     Items_ = items;
     Capacity_ = capacity;
 }

@@ -10,6 +10,7 @@
 
 #include "AnsiXml/XmlInterfaces.h"
 #include "AnsiXml/XmlValue.h"
+#include "model/XmlPool.h"
 
 namespace AnsiXml {
 
@@ -48,6 +49,12 @@ public:
 
     // The current count (for tests).
     int32_t RefCount() const noexcept { return RefCount_.load(std::memory_order_relaxed); }
+
+    // Library objects live in the small-block pool (model/XmlPool.h); the
+    // virtual destructor hands the most derived object's size to delete.
+    static void* operator new(size_t size) { return PoolAllocate(size); }
+    // Gives the object's block back to the pool.
+    static void operator delete(void* block, size_t size) noexcept { PoolFree(block, size); }
 
 protected:
     TXmlBase() = default;
@@ -160,6 +167,14 @@ public:
     void SetItem(int32_t index, TXmlNode* node);
     // Makes room for at least capacity entries.
     void Reserve(int32_t capacity);
+    // Makes room for one more entry, growing by the growth rule when full.
+    void MakeRoom() {
+        if (Count_ == Capacity_) Grow(GrowCapacity(Capacity_));
+    }
+    // Appends a node that nothing counts yet and that is on the owner's name
+    // table, into room made by MakeRoom: the list's link is its one count, so
+    // the node needs no other holder while it is made (the readers).
+    void AppendNew(TXmlNode* node) noexcept;
 
     // Reads XML text into the list until the end or "</" (the reader).
     void ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth = 0);
@@ -320,6 +335,9 @@ public:
     void SetAttr(int32_t nameId, XmlValue&& value);
     // Removes an attribute when present.
     void RemoveAttr(int32_t nameId) noexcept;
+    // Makes room for at least capacity attributes at once (the readers, which
+    // know or can guess the count; nothing observable depends on the room).
+    void ReserveAttrs(int32_t capacity);
     // True when the node has at least one child.
     bool HasChildren() const noexcept { return ChildList_ && ChildList_->Size() > 0; }
     // The nearest document of the Parent chain (itself included), or null.
@@ -349,6 +367,7 @@ protected:
 
 private:
     void GrowAttrs();
+    void ResizeAttrs(int32_t capacity);
     TXmlNode* FindChildById(int32_t nameId) noexcept;
 };
 
@@ -538,5 +557,15 @@ public:
     // Loads binary XML from a stream whose signature has just been read.
     void LoadBinaryFromStreamRest(TXmlStream& stream);
 };
+
+// ----------------------------------------------------------------------------
+// Inline operations
+// ----------------------------------------------------------------------------
+
+inline void TXmlNodeList::AppendNew(TXmlNode* node) noexcept {
+    Items_[Count_++] = node;
+    node->TXmlBase::AddRef();
+    if (Owner_ != nullptr) node->Parent = Owner_;
+}
 
 }  // namespace AnsiXml

@@ -85,6 +85,61 @@ namespace {
 
 constexpr unsigned char Lt = '<', Amp = '&';
 
+// The first "<" or "&" from p on, or end.
+const char* FindTextEnd(const char* p, const char* end) noexcept {
+    const void* lt = std::memchr(p, Lt, static_cast<size_t>(end - p));
+    const char* stop = lt ? static_cast<const char*>(lt) : end;
+    const void* amp = std::memchr(p, Amp, static_cast<size_t>(stop - p));
+    return amp ? static_cast<const char*>(amp) : stop;
+}
+
+// A reference at p ("&") that lies wholly before end and is one of the five
+// entities or a character reference of one to eight digits: its byte (the
+// low 8 bits of a character reference), with p moved past it. False for
+// anything else, which ReadReference then reads, failures included.
+bool QuickReference(const char*& p, const char* end, char& byte) noexcept {
+    const auto room = static_cast<size_t>(end - p);
+    if (room >= 4 && p[3] == ';' && p[2] == 't' && (p[1] == 'l' || p[1] == 'g')) {
+        byte = p[1] == 'l' ? '<' : '>';
+        p += 4;
+        return true;
+    }
+    if (room >= 5 && std::memcmp(p + 1, "amp;", 4) == 0) {
+        byte = '&';
+        p += 5;
+        return true;
+    }
+    if (room >= 6 && (std::memcmp(p + 1, "quot;", 5) == 0 || std::memcmp(p + 1, "apos;", 5) == 0)) {
+        byte = p[1] == 'q' ? '"' : '\'';
+        p += 6;
+        return true;
+    }
+    if (room < 4 || p[1] != '#') return false;
+    const char* q = p + 2;
+    const bool hex = *q == 'x';
+    if (hex) ++q;
+    uint32_t value = 0;
+    const char* digits = q;
+    for (; q < end && q - digits <= 8; ++q) {
+        auto c = static_cast<unsigned char>(*q);
+        uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            break;
+        }
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    if (q == digits || q - digits > 8 || q >= end || *q != ';') return false;
+    byte = static_cast<char>(value & 0xFF);
+    p = q + 1;
+    return true;
+}
+
 // The parse of one input into one node list: the source, the name table and
 // the keep-whitespace flag, plus two reusable token buffers (texts and names).
 class TXmlParser {
@@ -100,6 +155,7 @@ private:
     void SkipBlanks();
     std::string_view ReadName(uint32_t& hash);
     int32_t ReadNameId();
+    int32_t KnownNameId(std::string_view name, uint32_t hash);
     uint32_t ReadDecimal();
     uint32_t ReadHexadecimal();
     uint32_t ReadReference();
@@ -107,6 +163,7 @@ private:
     void ExpectText(std::string_view s);
     std::string_view ReadQuotedValue(char quote);
     void ReadAttributes(TXmlNode& node);
+    bool ReadPlainAttribute(TXmlNode& node);
     std::string_view ReadUntil(std::string_view terminator);
     std::string_view ReadTextRun(bool& blank);
 
@@ -118,20 +175,48 @@ private:
     void SkipDocType();
     void ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t depth);
 
-    // Appends a new node (count 0) to the list, making the list if needed.
-    static void Append(TXmlNodeList*& list, TXmlNode* owner, TXmlNode* node);
+    // The list to append to, made if needed, with room for one more node.
+    TXmlNodeList& Room(TXmlNodeList*& list, TXmlNode* owner);
+
+    // One remembered name of this parse: its hash, its id and its bytes.
+    struct TKnownName {
+        uint32_t Hash;
+        int32_t Id;
+        uint8_t Length;  // 0 for an unused entry (names are never empty)
+        char Bytes[23];
+    };
+    static constexpr size_t KnownNameCount = 256;
 
     TXmlSource& Src_;
     TXmlNameTable& Names_;
     bool Keep_;
     std::string Text_;  // texts, values, comments, CDATA, instruction data
     std::string Name_;  // names cut by a window's end, reference names
+    // The names met so far, by hash: a document repeats a few names many
+    // times, and ids never change within a table, so most names are found
+    // here without a walk through the table.
+    std::array<TKnownName, KnownNameCount> Known_{};
+    // The attribute count of the last element read, by its name id: elements
+    // of one name mostly carry the same attributes, so a new one gets room
+    // for as many at once rather than growing step by step.
+    std::array<uint8_t, KnownNameCount> AttrCountHint_{};
+    // The same for children: the child count of the last element of a name,
+    // and the guess for the element whose first child comes next, which Room
+    // uses when it makes that element's child list.
+    std::array<uint8_t, KnownNameCount> ChildCountHint_{};
+    int32_t NextListHint_ = 0;
 };
 
-void TXmlParser::Append(TXmlNodeList*& list, TXmlNode* owner, TXmlNode* node) {
-    XmlPtr<IXmlNode> hold(node->Intf());
-    if (list == nullptr) list = &owner->ChildList();
-    list->Insert(node, -1);
+// Every node of a parse is on the list owner's table (the document's), so a
+// new node goes in with AppendNew: room first, then the node, then the one
+// count, and nothing can fail in between.
+TXmlNodeList& TXmlParser::Room(TXmlNodeList*& list, TXmlNode* owner) {
+    if (list == nullptr) {
+        list = &owner->ChildList();
+        list->Reserve(std::exchange(NextListHint_, 0));
+    }
+    list->MakeRoom();
+    return *list;
 }
 
 // ---- Lexical operations -------------------------------------------------------
@@ -183,7 +268,22 @@ std::string_view TXmlParser::ReadName(uint32_t& hash) {
 int32_t TXmlParser::ReadNameId() {
     uint32_t hash;
     std::string_view name = ReadName(hash);
-    return Names_.NameToIdHashed(name, hash);
+    return KnownNameId(name, hash);
+}
+
+// The id of a name with its hash, from the names met so far or the table.
+int32_t TXmlParser::KnownNameId(std::string_view name, uint32_t hash) {
+    TKnownName& known = Known_[(hash ^ (hash >> 8)) % KnownNameCount];
+    if (known.Hash == hash && known.Length == name.size() && std::memcmp(known.Bytes, name.data(), name.size()) == 0)
+        return known.Id;
+    int32_t id = Names_.NameToIdHashed(name, hash);
+    if (name.size() <= sizeof known.Bytes) {
+        known.Hash = hash;
+        known.Id = id;
+        known.Length = static_cast<uint8_t>(name.size());
+        std::memcpy(known.Bytes, name.data(), name.size());
+    }
+    return id;
 }
 
 uint32_t TXmlParser::ReadDecimal() {
@@ -292,15 +392,65 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
             return Text_;
         }
         if (*p == '<') Src_.Fail("Символ \"<\" не может использоваться в значениях атрибутов");
-        Text_ += static_cast<char>(ReadReference());
+        char c;
+        if (const char* after = p; QuickReference(after, end, c)) {
+            Src_.Seek(after);
+        } else {
+            c = static_cast<char>(ReadReference());
+        }
+        Text_ += c;
     }
     Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string(1, quote)}));
+}
+
+// The bytes that end the plain run of an attribute value: either quote, a
+// reference and the "<" that a value may not hold.
+constexpr std::array<bool, 256> ValueStops = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<unsigned char>('"')] = t[static_cast<unsigned char>('\'')] = true;
+    t[static_cast<unsigned char>('&')] = t[static_cast<unsigned char>('<')] = true;
+    return t;
+}();
+
+// The usual attribute, name="value" written without blanks around "=" and
+// without references, that lies wholly in the window: read straight from
+// it. Anything else gives false with nothing consumed, and the general steps
+// of ReadAttributes read it, failures included. The current character begins
+// a name.
+bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
+    const auto& classes = NameClasses();
+    const char* name = Src_.Cur();
+    const char* end = Src_.End();
+    uint32_t hash = static_cast<unsigned char>(*name);
+    const char* p = name + 1;
+    while (p < end && (classes[static_cast<unsigned char>(*p)] & NamePart))
+        hash = hash * 33 + static_cast<unsigned char>(*p++);
+    if (end - p < 2 || *p != '=') return false;
+    const char quote = p[1];
+    if (quote != '"' && quote != '\'') return false;
+    const char* value = p + 2;
+    const char* q = value;
+    for (;;) {
+        while (q < end && !ValueStops[static_cast<unsigned char>(*q)])
+            ++q;
+        if (q == end || *q == '&' || *q == '<') return false;
+        if (*q == quote) break;
+        ++q;  // the other quote is part of the value
+    }
+    int32_t nameId = KnownNameId({name, static_cast<size_t>(p - name)}, hash);
+    node.SetAttr(nameId, XmlValue::FromString({value, static_cast<size_t>(q - value)}));
+    Src_.Seek(q + 1);  // only now: a stream's next window replaces these bytes
+    return true;
 }
 
 void TXmlParser::ReadAttributes(TXmlNode& node) {
     const auto& classes = NameClasses();
     SkipBlanks();
     while (!Src_.AtEnd() && (classes[Src_.CurrentChar()] & NameStart)) {
+        if (ReadPlainAttribute(node)) {
+            SkipBlanks();
+            continue;
+        }
         int32_t nameId = ReadNameId();
         SkipBlanks();
         ExpectChar('=');
@@ -347,11 +497,12 @@ std::string_view TXmlParser::ReadTextRun(bool& blank) {
     for (;;) {
         const char* p = Src_.Cur();
         const char* end = Src_.End();
-        for (; p < end; ++p) {
-            auto c = static_cast<unsigned char>(*p);
-            if (c == Lt || c == Amp) break;
-            if (c > 0x20) allBlank = false;
+        if (allBlank) {  // blanks first; past the first other byte only "<" and "&" matter
+            while (p < end && static_cast<unsigned char>(*p) <= 0x20)
+                ++p;
+            if (p < end && *p != '<' && *p != '&') allBlank = false;
         }
+        if (!allBlank) p = FindTextEnd(p, end);
         if (!token && (p < end ? *p == '<' : Src_.Stable())) {  // one run
             Src_.Seek(p);
             blank = allBlank;
@@ -363,7 +514,12 @@ std::string_view TXmlParser::ReadTextRun(bool& blank) {
         Src_.Seek(p);
         if (Src_.AtEnd() || (p < end && *p == '<')) break;
         if (p == end) continue;  // a new window
-        auto c = static_cast<char>(ReadReference());
+        char c;
+        if (const char* after = p; QuickReference(after, end, c)) {
+            Src_.Seek(after);
+        } else {
+            c = static_cast<char>(ReadReference());
+        }
         if (static_cast<unsigned char>(c) > 0x20) allBlank = false;
         Text_ += c;
     }
@@ -404,14 +560,15 @@ void TXmlParser::ParseText(TXmlNodeList*& list, TXmlNode* owner) {
     bool blank;
     std::string_view text = ReadTextRun(blank);
     if (!Keep_ && blank) return;
-    Append(list, owner, new TXmlText(Names_, XmlValue::FromString(text)));
+    Room(list, owner).AppendNew(new TXmlText(Names_, XmlValue::FromString(text)));
 }
 
 void TXmlParser::ParseInstruction(TXmlNodeList*& list, TXmlNode* owner) {
     Src_.Next();
     int32_t targetId = ReadNameId();
+    TXmlNodeList& room = Room(list, owner);
     auto* instruction = new TXmlProcessingInstruction(Names_, targetId, {});
-    Append(list, owner, instruction);
+    room.AppendNew(instruction);
     if (targetId == Names_.XmlId) {
         ReadAttributes(*instruction);
         ExpectText("?>");
@@ -422,12 +579,14 @@ void TXmlParser::ParseInstruction(TXmlNodeList*& list, TXmlNode* owner) {
 
 void TXmlParser::ParseComment(TXmlNodeList*& list, TXmlNode* owner) {
     ExpectText("--");
-    Append(list, owner, new TXmlComment(Names_, ReadUntil("-->")));
+    std::string_view text = ReadUntil("-->");
+    Room(list, owner).AppendNew(new TXmlComment(Names_, text));
 }
 
 void TXmlParser::ParseCData(TXmlNodeList*& list, TXmlNode* owner) {
     ExpectText("[CDATA[");
-    Append(list, owner, new TXmlCDATASection(Names_, ReadUntil("]]>")));
+    std::string_view text = ReadUntil("]]>");
+    Room(list, owner).AppendNew(new TXmlCDATASection(Names_, text));
 }
 
 void TXmlParser::SkipDocType() {
@@ -441,17 +600,31 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
     unsigned char c = Src_.CurrentChar();
     if (c > 0x20 && c != '/' && c != '>') Src_.Fail("Некорретный символ в имени элемента");
     if (depth >= MaxNestingDepth) Src_.Fail("Превышена допустимая глубина вложенности элементов");
+    TXmlNodeList& room = Room(list, owner);
     auto* element = new TXmlElement(Names_, nameId);
-    Append(list, owner, element);
+    room.AppendNew(element);
+    uint8_t& hint = AttrCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
+    if (hint > 0) element->ReserveAttrs(hint);
     ReadAttributes(*element);
+    hint = static_cast<uint8_t>(std::min<int32_t>(element->AttrCount_, 255));
     if (Src_.CurrentChar() == '/') {
         ExpectText("/>");
         return;
     }
     ExpectChar('>');
+    uint8_t& childHint = ChildCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
+    NextListHint_ = childHint;
     ParseNodes(element->ChildList_, element, depth + 1);
+    NextListHint_ = 0;
+    childHint = static_cast<uint8_t>(std::min<int32_t>(element->ChildList_ ? element->ChildList_->Size() : 0, 255));
     ExpectChar('/');
-    ExpectText(Names_.Name(nameId));
+    const std::string& name = Names_.Name(nameId);
+    const char* p = Src_.Cur();
+    if (static_cast<size_t>(Src_.End() - p) > name.size() && std::memcmp(p, name.data(), name.size()) == 0) {
+        Src_.Seek(p + name.size());  // the window holds a byte past the name: no refill
+    } else {
+        ExpectText(name);  // across a window's end, or the failure with its message
+    }
     SkipBlanks();
     ExpectChar('>');
 }

@@ -3,6 +3,8 @@
 // with an explicit stack, so any depth writes on a small stack.
 #include "text/XmlWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +45,20 @@ void AppendEscaped(std::string& out, std::string_view s) {
     }
     out.append(s.data() + runStart, s.size() - runStart);
 }
+
+// Per byte: the bytes its entity adds beyond the one it replaces (EntityOf),
+// and LineBreakBit for CR and LF.
+constexpr unsigned char LineBreakBit = 0x80;
+constexpr std::array<unsigned char, 256> ByteClasses = [] {
+    std::array<unsigned char, 256> t{};
+    t[static_cast<unsigned char>('"')] = 5;
+    t[static_cast<unsigned char>('&')] = 4;
+    t[static_cast<unsigned char>('<')] = 3;
+    t[static_cast<unsigned char>('>')] = 3;
+    t[static_cast<unsigned char>('\r')] = LineBreakBit;
+    t[static_cast<unsigned char>('\n')] = LineBreakBit;
+    return t;
+}();
 
 void AppendCData(std::string& out, std::string_view s) {
     for (;;) {
@@ -98,7 +114,20 @@ private:
         size_t OpenEnd;       // elements: where the start tag's ">" stands
     };
 
+    void Put(std::string_view s) { Out_.append(s); }
+    void Put(char c) { Out_ += c; }
+
     void Append(std::string_view s);
+    // True for a name id without a line break in its name.
+    bool PlainName(const TXmlNameTable& names, int32_t id) {
+        auto index = static_cast<size_t>(id);
+        if (&names == NamesSeen_ && id >= 0 && index < NameBreaks_.size() && NameBreaks_[index] != 0)
+            return NameBreaks_[index] == 1;
+        return LookAtName(names, id);
+    }
+    bool LookAtName(const TXmlNameTable& names, int32_t id);
+    void AppendName(const TXmlNameTable& names, int32_t id);
+    void AppendEscaped(std::string_view s);
     void MarkBreaks(size_t start);
     void AppendValue(const XmlValue& value);
     void AppendAttributes(const TXmlNode& node);
@@ -110,6 +139,10 @@ private:
     std::string& Out_;
     size_t LastBreak_ = std::string::npos;  // position of the last CR or LF
     std::vector<TFrame> Stack_;
+    // Per name id of NamesSeen_: 0 not yet looked at, 1 a name without a line
+    // break, 2 one with (names set through the interfaces may hold any byte).
+    const TXmlNameTable* NamesSeen_ = nullptr;
+    std::vector<unsigned char> NameBreaks_;
 };
 
 // Notes the last line break among the bytes written from start on.
@@ -124,29 +157,98 @@ void TXmlWriter::MarkBreaks(size_t start) {
 
 void TXmlWriter::Append(std::string_view s) {
     size_t start = Out_.size();
-    Out_.append(s);
+    Put(s);
     MarkBreaks(start);
+}
+
+// Looks at a name id not met yet (PlainName): each id of the document's
+// table is looked at once.
+bool TXmlWriter::LookAtName(const TXmlNameTable& names, int32_t id) {
+    if (id < 0) return false;
+    if (&names != NamesSeen_) {
+        NamesSeen_ = &names;
+        NameBreaks_.assign(static_cast<size_t>(names.NameCount()), 0);
+    }
+    auto index = static_cast<size_t>(id);
+    if (index >= NameBreaks_.size()) NameBreaks_.resize(static_cast<size_t>(names.NameCount()), 0);
+    if (NameBreaks_[index] == 0) NameBreaks_[index] = names.Name(id).find_first_of("\r\n") == std::string::npos ? 1 : 2;
+    return NameBreaks_[index] == 1;
+}
+
+// A name, with its line breaks noted when it has any.
+void TXmlWriter::AppendName(const TXmlNameTable& names, int32_t id) {
+    if (id < 0) return;
+    if (PlainName(names, id)) {
+        Put(names.Name(id));
+    } else {
+        Append(names.Name(id));
+    }
+}
+
+// One pass: runs of bytes that need no care go out whole, an entity stands
+// for each of " & < >, and a CR or LF is noted for the layout.
+void TXmlWriter::AppendEscaped(std::string_view s) {
+    const char* q = s.data();
+    const char* end = q + s.size();
+    size_t start = Out_.size();
+    bool breaks = false;
+    while (q < end) {
+        const char* run = q;
+        while (q < end && ByteClasses[static_cast<unsigned char>(*q)] == 0)
+            ++q;
+        Put({run, static_cast<size_t>(q - run)});
+        if (q == end) break;
+        unsigned byteClass = ByteClasses[static_cast<unsigned char>(*q)];
+        if (byteClass & LineBreakBit) {
+            breaks = true;
+            Put(*q);
+        } else {
+            Put({EntityOf(*q), byteClass + 1});
+        }
+        ++q;
+    }
+    if (breaks) MarkBreaks(start);
 }
 
 void TXmlWriter::AppendValue(const XmlValue& value) {
-    size_t start = Out_.size();
     if (value.Kind() == ValueKind::String) {
-        AppendEscaped(Out_, value.StringPayload());
+        AppendEscaped(value.StringPayload());
     } else {
-        AppendEscaped(Out_, ValueToText(value));
+        AppendEscaped(ValueToText(value));
     }
-    MarkBreaks(start);
 }
 
+// The usual attribute, a String whose bytes need no care and a name without
+// a line break, goes out in one piece; any other through the general steps.
 void TXmlWriter::AppendAttributes(const TXmlNode& node) {
     const TXmlNameTable& names = *node.NameTableObj;
     for (int32_t i = 0; i < node.AttrCount_; ++i) {
         const TXmlAttrData& attr = node.Attrs_[i];
-        Out_ += ' ';
-        if (attr.NameId >= 0) Append(names.Name(attr.NameId));
-        Out_ += "=\"";
+        if (attr.Value.Kind() == ValueKind::String && PlainName(names, attr.NameId)) {
+            std::string_view name = names.Name(attr.NameId);
+            std::string_view value = attr.Value.StringPayload();
+            bool plain = true;
+            for (char c : value)
+                plain &= ByteClasses[static_cast<unsigned char>(c)] == 0;
+            if (plain) {
+                size_t at = Out_.size();
+                Out_.resize(at + name.size() + value.size() + 4);
+                char* p = Out_.data() + at;
+                *p++ = ' ';
+                std::memcpy(p, name.data(), name.size());
+                p += name.size();
+                *p++ = '=';
+                *p++ = '"';
+                std::memcpy(p, value.data(), value.size());
+                p[value.size()] = '"';
+                continue;
+            }
+        }
+        Put(' ');
+        AppendName(names, attr.NameId);
+        Put("=\"");
         AppendValue(attr.Value);
-        Out_ += '"';
+        Put('"');
     }
 }
 
@@ -156,9 +258,9 @@ void TXmlWriter::WriteLeaf(TXmlNode& node) {
             AppendValue(static_cast<TXmlText&>(node).Value);
             break;
         case COMMENT_NODE:
-            Out_ += "<!--";
+            Put("<!--");
             Append(static_cast<TXmlComment&>(node).Data);
-            Out_ += "-->";
+            Put("-->");
             break;
         case CDATA_SECTION_NODE: {
             size_t start = Out_.size();
@@ -168,15 +270,15 @@ void TXmlWriter::WriteLeaf(TXmlNode& node) {
         }
         case PROCESSING_INSTRUCTION_NODE: {
             auto& instruction = static_cast<TXmlProcessingInstruction&>(node);
-            Out_ += "<?";
-            if (instruction.TargetId >= 0) Append(node.NameTableObj->Name(instruction.TargetId));
+            Put("<?");
+            AppendName(*node.NameTableObj, instruction.TargetId);
             if (!instruction.Data.empty()) {
-                Out_ += ' ';
+                Put(' ');
                 Append(instruction.Data);
             } else {
                 AppendAttributes(node);
             }
-            Out_ += "?>";
+            Put("?>");
             break;
         }
         default:
@@ -191,15 +293,15 @@ void TXmlWriter::WriteNode(TXmlNode& node, int32_t depth, bool compact) {
         auto& element = static_cast<TXmlElement&>(node);
         if (depth >= MaxNestingDepth) RaiseXmlError("Превышена допустимая глубина вложенности элементов");
         if (!compact) {
-            Out_ += "\r\n";
+            Put("\r\n");
             LastBreak_ = Out_.size() - 1;
             AppendIndent(depth);
         }
-        Out_ += '<';
-        if (element.NameId >= 0) Append(element.NameTableObj->Name(element.NameId));
+        Put('<');
+        AppendName(*element.NameTableObj, element.NameId);
         AppendAttributes(element);
         TFrame frame{&element, 0, depth, compact, 0, Out_.size()};
-        Out_ += '>';
+        Put('>');
         frame.ContentStart = Out_.size();
         if (element.HasChildren()) {
             Stack_.push_back(frame);
@@ -218,21 +320,21 @@ void TXmlWriter::CloseElement(const TFrame& frame) {
     size_t contentLength = Out_.size() - frame.ContentStart;
     if (contentLength == 0) {
         Out_.resize(frame.OpenEnd);
-        Out_ += "/>";
+        Put("/>");
         return;
     }
     if (!frame.Compact && LastBreak_ != std::string::npos && LastBreak_ >= frame.ContentStart) {
         bool endsWithBreak = contentLength > 1 && Out_.compare(Out_.size() - 2, 2, "\r\n") == 0;
         if (!endsWithBreak) {
-            Out_ += "\r\n";
+            Put("\r\n");
             LastBreak_ = Out_.size() - 1;
         }
         AppendIndent(frame.Depth);
     }
-    Out_ += "</";
+    Put("</");
     auto& element = static_cast<TXmlElement&>(*frame.Node);
-    if (element.NameId >= 0) Append(element.NameTableObj->Name(element.NameId));
-    Out_ += '>';
+    AppendName(*element.NameTableObj, element.NameId);
+    Put('>');
 }
 
 void TXmlWriter::Write(TXmlNode& top) {

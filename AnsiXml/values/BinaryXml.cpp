@@ -34,7 +34,7 @@ void CheckInputSize(int64_t size) {
 
 // ---- TBinXmlReader ------------------------------------------------------------
 
-int32_t TBinXmlReader::ReadPackedInt() {
+int32_t TBinXmlReader::ReadPackedIntSlow() {
     unsigned char b;
     ReadRaw(&b, 1);
     if (b < 0x80) return b;
@@ -104,8 +104,8 @@ T ReadScalar(TBinXmlReader& reader) {
 
 }  // namespace
 
-void TBinXmlReader::ReadValue(XmlValue& value) {
-    value.Clear();
+void TBinXmlReader::ReadAnyValue(XmlValue& value) {
+    if (!value.IsEmpty()) value.Clear();  // an Empty value holds nothing to release
     auto kind = static_cast<uint16_t>(ReadPackedInt());
     switch (static_cast<ValueKind>(kind)) {
         case ValueKind::Empty:
@@ -152,9 +152,18 @@ void TBinXmlReader::ReadValue(XmlValue& value) {
         case ValueKind::Int64:
             value = XmlValue::FromInt64(ReadScalar<int64_t>(*this));
             return;
-        case ValueKind::String:
-            value = XmlValue::FromString(ReadByteString());
+        case ValueKind::String: {
+            int32_t n = ReadCount(1);
+            if (n <= End_ - Cur_) {  // straight from the window, without a copy in between
+                value = XmlValue::FromString({reinterpret_cast<const char*>(Cur_), static_cast<size_t>(n)});
+                Skip(n);
+            } else {
+                std::string text(static_cast<size_t>(n), '\0');
+                ReadRaw(text.data(), n);
+                value = XmlValue::FromString(text);
+            }
             return;
+        }
         case ValueKind::ByteArray:
             value = XmlValue::FromByteArray(ReadByteString());
             return;
@@ -164,8 +173,11 @@ void TBinXmlReader::ReadValue(XmlValue& value) {
 
 // ---- TStrXmlReader ------------------------------------------------------------
 
-TStrXmlReader::TStrXmlReader(std::string_view text) : Text_(text) {
+// The window is the whole rest of the string.
+TStrXmlReader::TStrXmlReader(std::string_view text) {
     CheckInputSize(static_cast<int64_t>(text.size()));
+    Cur_ = reinterpret_cast<const unsigned char*>(text.data());
+    End_ = Cur_ + text.size();
     BytesLeft_ = static_cast<int32_t>(text.size());
     char skipped[14];
     ReadRaw(skipped, sizeof skipped);
@@ -175,17 +187,16 @@ TStrXmlReader::TStrXmlReader(std::string_view text) : Text_(text) {
               static_cast<uint32_t>(options[2]) << 16 | static_cast<uint32_t>(options[3]) << 24;
 }
 
-void TStrXmlReader::ReadRaw(void* buffer, int32_t count) {
-    if (count > BytesLeft_) RaiseXmlError(ReadFailure);
-    std::memcpy(buffer, Text_.data() + ReadPos_, static_cast<size_t>(count));
-    ReadPos_ += static_cast<size_t>(count);
-    BytesLeft_ -= count;
+// Only reached for more bytes than are left (or a negative count).
+void TStrXmlReader::ReadRawSlow(void*, int32_t) {
+    RaiseXmlError(ReadFailure);
 }
 
 // ---- TStmXmlReader ------------------------------------------------------------
 
 TStmXmlReader::TStmXmlReader(TXmlStream& stream, int32_t bufferSize)
     : Stream_(stream), Buffer_(new char[static_cast<size_t>(bufferSize)]()), BufferSize_(bufferSize) {
+    Cur_ = End_ = reinterpret_cast<const unsigned char*>(Buffer_.get());
     CheckInputSize(stream.Size());
     int64_t left = stream.Size() - stream.Position();
     BytesLeft_ = static_cast<int32_t>(std::max<int64_t>(left, 0));
@@ -195,22 +206,18 @@ TStmXmlReader::TStmXmlReader(TXmlStream& stream, int32_t bufferSize)
               static_cast<uint32_t>(options[2]) << 16 | static_cast<uint32_t>(options[3]) << 24;
 }
 
-void TStmXmlReader::ReadRaw(void* buffer, int32_t count) {
-    if (count > BytesLeft_) RaiseXmlError(ReadFailure);
-    int32_t buffered = DataEnd_ - ReadPos_;
-    if (buffered >= count) {
-        std::memcpy(buffer, Buffer_.get() + ReadPos_, static_cast<size_t>(count));
-        ReadPos_ += count;
-        BytesLeft_ -= count;
-        return;
-    }
-    std::memcpy(buffer, Buffer_.get() + ReadPos_, static_cast<size_t>(buffered));
+// A read that the buffer cannot serve: the buffered bytes, the rest straight
+// from the stream, then the buffer refilled (never past the stream's end).
+void TStmXmlReader::ReadRawSlow(void* buffer, int32_t count) {
+    if (count < 0 || count > BytesLeft_) RaiseXmlError(ReadFailure);
+    auto buffered = static_cast<int32_t>(End_ - Cur_);
+    std::memcpy(buffer, Cur_, static_cast<size_t>(buffered));
     Stream_.ReadBuffer(static_cast<char*>(buffer) + buffered, static_cast<size_t>(count - buffered));
     BytesLeft_ -= count;
+    Cur_ = End_ = reinterpret_cast<const unsigned char*>(Buffer_.get());
     int32_t refill = std::min(BufferSize_, BytesLeft_);
     Stream_.ReadBuffer(Buffer_.get(), static_cast<size_t>(refill));
-    DataEnd_ = refill;
-    ReadPos_ = 0;
+    End_ = Cur_ + refill;
 }
 
 // ---- TBinXmlWriter ------------------------------------------------------------
@@ -235,7 +242,7 @@ void TBinXmlWriter::WriteHeader() {
     WriteScalar<uint32_t>(*this, Options);
 }
 
-void TBinXmlWriter::WritePackedInt(int32_t v) {
+void TBinXmlWriter::WritePackedIntSlow(int32_t v) {
     if (v >= 0 && v <= 127) {
         auto b = static_cast<unsigned char>(v);
         WriteRaw(&b, 1);
@@ -334,6 +341,8 @@ TStmXmlWriter::TStmXmlWriter(TXmlStream& stream, uint32_t options, int32_t buffe
       Stream_(stream),
       Buffer_(new char[static_cast<size_t>(bufferSize)]),
       BufferSize_(bufferSize) {
+    Start_ = Pos_ = Buffer_.get();
+    End_ = Start_ + BufferSize_;
     WriteHeader();
 }
 
@@ -346,20 +355,15 @@ TStmXmlWriter::~TStmXmlWriter() {
     }
 }
 
-void TStmXmlWriter::WriteRaw(const void* buffer, int32_t count) {
-    if (BufferSize_ - WritePos_ >= count) {
-        std::memcpy(Buffer_.get() + WritePos_, buffer, static_cast<size_t>(count));
-        WritePos_ += count;
-        return;
-    }
+// Bytes that do not fit the room: the buffer goes out, then the bytes.
+void TStmXmlWriter::WriteRawSlow(const void* buffer, int32_t count) {
     Finish();
     Stream_.WriteBuffer(buffer, static_cast<size_t>(count));
 }
 
 void TStmXmlWriter::Finish() {
-    if (WritePos_ == 0) return;
-    int32_t n = WritePos_;
-    WritePos_ = 0;
+    int32_t n = TakeBuffered();
+    if (n == 0) return;
     Stream_.WriteBuffer(Buffer_.get(), static_cast<size_t>(n));
 }
 
@@ -367,23 +371,21 @@ void TStmXmlWriter::Finish() {
 
 TStrXmlWriter::TStrXmlWriter(uint32_t options, int32_t bufferSize)
     : TBinXmlWriter(options), Buffer_(new char[static_cast<size_t>(bufferSize)]), BufferSize_(bufferSize) {
+    Start_ = Pos_ = Buffer_.get();
+    End_ = Start_ + BufferSize_;
     WriteHeader();
 }
 
-void TStrXmlWriter::WriteRaw(const void* buffer, int32_t count) {
-    if (BufferSize_ - WritePos_ >= count) {
-        std::memcpy(Buffer_.get() + WritePos_, buffer, static_cast<size_t>(count));
-        WritePos_ += count;
-        return;
-    }
-    Result.append(Buffer_.get(), static_cast<size_t>(WritePos_));
+// Bytes that do not fit the room: the result grows by the buffer and them.
+void TStrXmlWriter::WriteRawSlow(const void* buffer, int32_t count) {
+    int32_t n = TakeBuffered();
+    Result.append(Buffer_.get(), static_cast<size_t>(n));
     Result.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-    WritePos_ = 0;
 }
 
 void TStrXmlWriter::Flush() {
-    Result.append(Buffer_.get(), static_cast<size_t>(WritePos_));
-    WritePos_ = 0;
+    int32_t n = TakeBuffered();
+    Result.append(Buffer_.get(), static_cast<size_t>(n));
 }
 
 // ---- Name table block ---------------------------------------------------------
@@ -535,6 +537,7 @@ void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
     RemoveAllAttributes();
     int32_t attrCount = reader.ReadCount(2);
+    ReserveAttrs(attrCount);
     for (int32_t i = 0; i < attrCount; ++i) {
         int32_t nameId = ReadNameId(reader, *NameTableObj);
         XmlValue value;
@@ -545,9 +548,20 @@ void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
     if (childCount > 0) ChildList().ReadBinary(reader, childCount, *NameTableObj, depth);
 }
 
+// Room for all count nodes is made first, so each new node goes in with
+// AppendNew, counted once, before its own contents are read.
 void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth) {
     Clear();
     Reserve(count);
+    const bool sameTable = Owner_ == nullptr || Owner_->NameTableObj == &names;
+    const auto append = [&](TXmlNode* node) {
+        if (sameTable) {
+            AppendNew(node);
+        } else {
+            XmlPtr<IXmlNode> hold(node->Intf());
+            Insert(node, -1);
+        }
+    };
     for (int32_t i = 0; i < count; ++i) {
         unsigned char type;
         reader.ReadRaw(&type, 1);
@@ -558,37 +572,32 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
                 if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t nameId = ReadNameId(reader, names);
                 auto* element = new TXmlElement(names, nameId);
-                XmlPtr<IXmlNode> hold(element->Intf());
-                Insert(element, -1);
+                append(element);
                 reader.ReadValue(element->StoredValue);
                 element->ReadBinaryBody(reader, depth + 1);
                 break;
             }
             case TEXT_NODE: {
                 auto* text = new TXmlText(names, XmlValue());
-                XmlPtr<IXmlNode> hold(text->Intf());
-                Insert(text, -1);
+                append(text);
                 reader.ReadValue(text->Value);
                 break;
             }
             case CDATA_SECTION_NODE: {
                 auto* cdata = new TXmlCDATASection(names, reader.ReadOptionString());
-                XmlPtr<IXmlNode> hold(cdata->Intf());
-                Insert(cdata, -1);
+                append(cdata);
                 break;
             }
             case PROCESSING_INSTRUCTION_NODE: {
                 int32_t targetId = ReadNameId(reader, names);
                 auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
-                XmlPtr<IXmlNode> hold(instruction->Intf());
-                Insert(instruction, -1);
+                append(instruction);
                 instruction->ReadBinaryBody(reader, depth + 1);
                 break;
             }
             case COMMENT_NODE: {
                 auto* comment = new TXmlComment(names, reader.ReadOptionString());
-                XmlPtr<IXmlNode> hold(comment->Intf());
-                Insert(comment, -1);
+                append(comment);
                 break;
             }
             default:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +24,10 @@ constexpr int32_t BinaryBufferSize = 65536;
 // ----------------------------------------------------------------------------
 
 // Reads the binary forms. Every count and length is checked against the bytes
-// left before anything is allocated for it.
+// left before anything is allocated for it. The unread bytes at hand (the
+// whole rest of a string, or a stream reader's buffer) are a window that the
+// reads take from directly; only a read that the window cannot serve calls
+// the reader's virtual ReadRawSlow.
 class TBinXmlReader {
 public:
     virtual ~TBinXmlReader() = default;
@@ -32,12 +36,38 @@ public:
     uint32_t Options = 0;
 
     // Copies the next count bytes of the input, or fails.
-    virtual void ReadRaw(void* buffer, int32_t count) = 0;
+    void ReadRaw(void* buffer, int32_t count) {
+        if (count >= 0 && count <= End_ - Cur_) {
+            std::memcpy(buffer, Cur_, static_cast<size_t>(count));
+            Cur_ += count;
+            BytesLeft_ -= count;
+            return;
+        }
+        ReadRawSlow(buffer, count);
+    }
     // The bytes of the input not yet handed out.
     int32_t BytesLeft() const noexcept { return BytesLeft_; }
 
     // A PackedInt.
-    int32_t ReadPackedInt();
+    int32_t ReadPackedInt() {
+        if (End_ - Cur_ >= 5) {
+            unsigned b = Cur_[0];
+            if (b < 0x80) {
+                Skip(1);
+                return static_cast<int32_t>(b);
+            }
+            if (b != 0xFF) {
+                unsigned c = Cur_[1];
+                Skip(2);
+                return static_cast<int32_t>((b - 0x80) * 256 + c);
+            }
+            uint32_t v = static_cast<uint32_t>(Cur_[1]) | static_cast<uint32_t>(Cur_[2]) << 8 |
+                         static_cast<uint32_t>(Cur_[3]) << 16 | static_cast<uint32_t>(Cur_[4]) << 24;
+            Skip(5);
+            return static_cast<int32_t>(v);
+        }
+        return ReadPackedIntSlow();
+    }
     // A PackedInt that counts items of at least itemSize bytes each: refused
     // when negative or when the input cannot hold that many.
     int32_t ReadCount(int32_t itemSize = 1);
@@ -48,9 +78,33 @@ public:
     // An OptionString, as 8-bit text.
     std::string ReadOptionString();
     // A kind code and its payload.
-    void ReadValue(XmlValue& value);
+    void ReadValue(XmlValue& value) {
+        // The usual value, a String of up to 127 bytes (81 00 n, then the
+        // bytes), read at once when it is all in the window.
+        if (End_ - Cur_ >= 3 && Cur_[0] == 0x81 && Cur_[1] == 0x00 && Cur_[2] < 0x80 && Cur_[2] <= End_ - Cur_ - 3) {
+            if (!value.IsEmpty()) value.Clear();
+            value = XmlValue::FromString({reinterpret_cast<const char*>(Cur_ + 3), Cur_[2]});
+            Skip(3 + Cur_[2]);
+            return;
+        }
+        ReadAnyValue(value);
+    }
 
 protected:
+    // A kind code and its payload, of any kind.
+    void ReadAnyValue(XmlValue& value);
+    // Serves a read that the window cannot: refills it, or fails.
+    virtual void ReadRawSlow(void* buffer, int32_t count) = 0;
+    // A PackedInt read byte by byte through ReadRaw.
+    int32_t ReadPackedIntSlow();
+    // Passes over count bytes of the window.
+    void Skip(int32_t count) noexcept {
+        Cur_ += count;
+        BytesLeft_ -= count;
+    }
+
+    const unsigned char* Cur_ = nullptr;  // the window: unread bytes at hand
+    const unsigned char* End_ = nullptr;
     int32_t BytesLeft_ = 0;
 };
 
@@ -60,13 +114,12 @@ public:
     // Reads the options word at the stream's position.
     TStmXmlReader(TXmlStream& stream, int32_t bufferSize);
 
-    void ReadRaw(void* buffer, int32_t count) override;
+protected:
+    void ReadRawSlow(void* buffer, int32_t count) override;
 
 private:
     TXmlStream& Stream_;
-    std::unique_ptr<char[]> Buffer_;
-    int32_t DataEnd_ = 0;
-    int32_t ReadPos_ = 0;
+    std::unique_ptr<char[]> Buffer_;  // the window lies in it
     int32_t BufferSize_;
 };
 
@@ -76,11 +129,8 @@ public:
     // Skips the signature's place and reads the options word.
     explicit TStrXmlReader(std::string_view text);
 
-    void ReadRaw(void* buffer, int32_t count) override;
-
-private:
-    std::string_view Text_;
-    size_t ReadPos_ = 0;
+protected:
+    void ReadRawSlow(void* buffer, int32_t count) override;
 };
 
 // ----------------------------------------------------------------------------
@@ -88,6 +138,8 @@ private:
 // ----------------------------------------------------------------------------
 
 // Writes the binary forms; the signature and options word go out at once.
+// Writes go straight into the writer's buffer while it has room; only a write
+// that does not fit calls the writer's virtual WriteRawSlow.
 class TBinXmlWriter {
 public:
     virtual ~TBinXmlWriter() = default;
@@ -96,10 +148,29 @@ public:
     uint32_t Options;
 
     // Appends count bytes to the output.
-    virtual void WriteRaw(const void* buffer, int32_t count) = 0;
+    void WriteRaw(const void* buffer, int32_t count) {
+        if (count <= End_ - Pos_) {
+            std::memcpy(Pos_, buffer, static_cast<size_t>(count));
+            Pos_ += count;
+            return;
+        }
+        WriteRawSlow(buffer, count);
+    }
 
     // A PackedInt.
-    void WritePackedInt(int32_t v);
+    void WritePackedInt(int32_t v) {
+        if (End_ - Pos_ >= 2 && v >= 0 && v <= 32511) {
+            if (v <= 127) {
+                *Pos_++ = static_cast<char>(v);
+            } else {
+                Pos_[0] = static_cast<char>(0x80 + v / 256);
+                Pos_[1] = static_cast<char>(v % 256);
+                Pos_ += 2;
+            }
+            return;
+        }
+        WritePackedIntSlow(v);
+    }
     // A ByteString.
     void WriteByteString(std::string_view text);
     // A Utf16String.
@@ -113,6 +184,20 @@ protected:
     explicit TBinXmlWriter(uint32_t options) : Options(options) {}
     // Writes the signature and the options word.
     void WriteHeader();
+    // Writes what does not fit in the buffer's room.
+    virtual void WriteRawSlow(const void* buffer, int32_t count) = 0;
+    // A PackedInt of five bytes, or one without room for two.
+    void WritePackedIntSlow(int32_t v);
+    // The bytes in the buffer, which are then dropped from it.
+    int32_t TakeBuffered() noexcept {
+        auto n = static_cast<int32_t>(Pos_ - Start_);
+        Pos_ = Start_;
+        return n;
+    }
+
+    char* Start_ = nullptr;  // the buffer: written bytes, then the room
+    char* Pos_ = nullptr;
+    char* End_ = nullptr;
 };
 
 // Writes to a stream through a buffer.
@@ -123,14 +208,15 @@ public:
     // Writes out what is still buffered, also after a failure.
     ~TStmXmlWriter() override;
 
-    void WriteRaw(const void* buffer, int32_t count) override;
     // Writes out the buffer; failures pass on.
     void Finish();
+
+protected:
+    void WriteRawSlow(const void* buffer, int32_t count) override;
 
 private:
     TXmlStream& Stream_;
     std::unique_ptr<char[]> Buffer_;
-    int32_t WritePos_ = 0;
     int32_t BufferSize_;
 };
 
@@ -140,15 +226,16 @@ public:
     // Writes the header into the buffer.
     TStrXmlWriter(uint32_t options, int32_t bufferSize);
 
-    void WriteRaw(const void* buffer, int32_t count) override;
     // Appends the buffered bytes to the result.
     void Flush();
 
     std::string Result;
 
+protected:
+    void WriteRawSlow(const void* buffer, int32_t count) override;
+
 private:
     std::unique_ptr<char[]> Buffer_;
-    int32_t WritePos_ = 0;
     int32_t BufferSize_;
 };
 

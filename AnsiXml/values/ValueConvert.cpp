@@ -234,7 +234,11 @@ std::string ValuePlainText(const XmlValue& value) {
         case ValueKind::DateTime: {
             RegionalSettings regional = CurrentRegionalSettings();
             DateTimeParts p = SplitDateTime(value.Float64Payload());
-            auto two = [](int64_t v) { return (v < 10 ? "0" : "") + DecimalText(v); };
+            auto two = [](int64_t v) {
+                std::string digits = DecimalText(v);
+                if (digits.size() < 2) digits.insert(digits.begin(), '0');
+                return digits;
+            };
             std::string year = DecimalText(p.Year);
             std::string s = std::string(year.size() < 4 ? 4 - year.size() : 0, '0') + year;
             s += regional.DateSeparator + two(p.Month) + regional.DateSeparator + two(p.Day);

@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "model/XmlPool.h"
+
 namespace AnsiXml {
 
 // ---- Kinds --------------------------------------------------------------------
@@ -56,7 +58,7 @@ XmlValue XmlValue::Bytes(ValueKind kind, const void* data, size_t byteCount, uin
     }
     char* block = nullptr;
     if (byteCount > 0) {
-        block = static_cast<char*>(::operator new(byteCount));
+        block = static_cast<char*>(PoolAllocate(byteCount));
         std::memcpy(block, data, byteCount);
     }
     v.Raw_[2] = HeapFlag;
@@ -135,8 +137,10 @@ XmlValue& XmlValue::operator=(XmlValue&& other) noexcept {
     return *this;
 }
 
+// The block holds the length in units times the unit's size (Bytes).
 void XmlValue::FreeHeap() noexcept {
-    ::operator delete(const_cast<char*>(HeapData()));
+    size_t unit = Kind() == ValueKind::WideString ? sizeof(char16_t) : 1;
+    PoolFree(const_cast<char*>(HeapData()), HeapLength() * unit);
 }
 
 void XmlValue::Clear() noexcept {
