@@ -287,9 +287,11 @@ TEST(BinaryXml, NestingIsBoundedLikeTheTextReader) {
     EXPECT_EQ(FailureOf([&] { (void)doc->Xml(); }), "");
     // An instruction inside the deepest element, as the text reader takes it.
     std::string text;
-    for (int i = 0; i < MaxNestingDepth; ++i) text += "<d>";
+    for (int i = 0; i < MaxNestingDepth; ++i)
+        text += "<d>";
     text += "<?pi data?>";
-    for (int i = 0; i < MaxNestingDepth; ++i) text += "</d>";
+    for (int i = 0; i < MaxNestingDepth; ++i)
+        text += "</d>";
     doc->LoadFromString(text);
     std::string binary = doc->BinaryString();
     XmlPtr<IXmlDocument> back = CreateXmlDocument();
