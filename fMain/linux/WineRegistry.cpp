@@ -431,17 +431,19 @@ std::string InstallFolderInWinePrefix(const std::string& prefix) {
     if (prefix.empty()) return {};
     const std::optional<std::string> content = ReadWineRegistryFile(JoinPath(prefix, "system.reg"));
     if (!content) return {};
+    // The 32-bit view first (the game's installer is a 32-bit program), then
+    // the 64-bit view, as the Windows program reads them: the first view that
+    // yields a folder wins.
     for (const std::u16string& key : {Wow64KeyPath(), std::u16string(UninstallKeyPath)}) {
         const std::optional<std::vector<TWineRegistryValue>> values = ReadWineRegistryKey(*content, key);
         if (!values) continue;
-        // The first view that has the key decides, as the key a program opens does.
         for (const TWineRegistryValue& value : *values) {
             if (!SameRegistryName(value.Name, UninstallValueName)) continue;
-            if (value.Type != RegSz && value.Type != RegExpandSz) return {};
+            if (value.Type != RegSz && value.Type != RegExpandSz) break;
             const std::u16string folder = InstallFolderFromUninstallString(value.Text);
-            return folder.empty() ? std::string() : UnixPathInPrefix(prefix, folder);
+            if (!folder.empty()) return UnixPathInPrefix(prefix, folder);
+            break;
         }
-        return {};
     }
     return {};
 }

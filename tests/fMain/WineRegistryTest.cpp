@@ -284,14 +284,14 @@ TEST(GetInstallFolder, ReadsTheUninstallEntryOfThePrefix) {
 "UninstallString"="C:\\Games\\Dolmen Online 3D\\uninst.exe"
 )",
          "Games/Dolmen Online 3D/"},
-        {"the 32-bit key without the value decides",
+        {"a 32-bit key without the value falls back to the 64-bit view",
          R"([Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DolmenOnline3D] 1700000000
 "UninstallString"="C:\\Other\\uninst.exe"
 
 [Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DolmenOnline3D] 1700000000
 "DisplayName"="Dolmen Online 3D"
 )",
-         nullptr},
+         "Other/"},
         {"a DWORD value",
          R"([Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DolmenOnline3D] 1700000000
 "UninstallString"=dword:00000001
