@@ -589,6 +589,8 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
                 break;
             }
             case PROCESSING_INSTRUCTION_NODE: {
+                // Its body may stand one level below the deepest element.
+                if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t targetId = ReadNameId(reader, names);
                 auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
                 append(instruction);

@@ -297,6 +297,13 @@ TEST(BinaryXml, NestingIsBoundedLikeTheTextReader) {
     XmlPtr<IXmlDocument> back = CreateXmlDocument();
     back->LoadFromString(binary);
     EXPECT_EQ(back->Xml(), doc->Xml());
+    // An instruction in that instruction's body is refused before it is made.
+    std::string body = Hex("00 01");
+    for (int i = 0; i < MaxNestingDepth; ++i)
+        body += Hex("01 05 00 00 01");
+    body += Hex("07 04 00 00 01") + Hex("07 04 00 00 00");
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(WithBody(body)); }), TooDeep);
+    EXPECT_EQ(FailureOf([&] { (void)doc->BinaryString(); }), "");
     EXPECT_EQ(FailureOf([&] { doc->LoadFromString(NestedBinary(100000)); }), TooDeep);
 }
 
