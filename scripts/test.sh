@@ -53,6 +53,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_SANIT
 cmake --build build-tsan -j "$JOBS" --target AnsiXmlTests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/AnsiXmlTests --gtest_filter='Threads.*'
 
+# ---- Fuzzing ------------------------------------------------------------------
+step "Fuzz targets: saved inputs replayed, then a short fuzz of each"
+"$ROOT/scripts/fuzz-smoke.sh"
+
 # ---- Windows --------------------------------------------------------------------
 step "Windows: the mingw-w64 cross-build and its tests under Wine"
 "$ROOT/scripts/test-windows.sh"

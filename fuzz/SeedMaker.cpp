@@ -1,0 +1,278 @@
+// Writes the hand-made seeds of every fuzz target into fuzz/corpus/<target>/
+// as files named seed-<what>: XML texts valid and broken, binary XML made by
+// the library from several documents with several options words, cut and
+// damaged binary files, chat files, and the sample client's files.
+//
+// Usage: fuzz-seed-maker FUZZ_FOLDER CLIENT_FOLDER
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AnsiXml/AnsiXml.h"
+#include "FuzzSupport.h"
+#include "values/BinaryXml.h"
+
+using namespace AnsiXml;
+using namespace DolmenFuzz;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Files ----
+
+// The bytes of a file.
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes seed-<name> into the folder.
+void WriteSeed(const fs::path& folder, std::string_view name, std::string_view bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / ("seed-" + std::string(name)), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---- XML texts ----
+
+// A named text seed.
+struct TTextSeed {
+    std::string Name;  // the file name after "seed-"
+    std::string Text;  // the bytes
+};
+
+// n nested elements d, with a text in the innermost.
+std::string Nested(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "<d>";
+    text += "x";
+    for (int i = 0; i < n; ++i)
+        text += "</d>";
+    return text;
+}
+
+// The texts: every construct, its limits and its failures. Cyrillic is
+// written in UTF-8 here and stored in windows-1251.
+std::vector<TTextSeed> TextSeeds() {
+    return {
+        {"empty", ""},
+        {"declaration", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root/>"},
+        {"declaration-single-quotes", "<?xml version='1.0' encoding='windows-1251' ?><r a='1'/>"},
+        {"declaration-unclosed", "<?xml version=\"1.0\" ?"},
+        {"instructions", "<?foo bar?><?foo?><?xml-stylesheet href=\"a.xsl\"?><?XML x?><r><?p q?\?></r>"},
+        {"comments", "<!-- note --><r><!--a---><!----><!--- -- --></r>"},
+        {"comment-unclosed", "<r><!-- a -- b -"},
+        {"cdata", "<r><![CDATA[x < & > y]]><![CDATA[a]]]><![CDATA[]>b]]><![CDATA[]]]]></r>"},
+        {"cdata-unclosed", "<r><![CDATA[abc]]"},
+        {"cdata-bad-start", "<r><![CDAT[x]]></r>"},
+        {"references", "<r a=\"&lt;&gt;&amp;&quot;&apos;\">&#1025;&#x41;&#65;&#256;&#0;&#xFF;&#4294967361;</r>"},
+        {"reference-capital-x", "<r>&#X41;</r>"},
+        {"reference-unknown", "<r>&nbsp;</r>"},
+        {"reference-no-semicolon", "<r>&amp </r>"},
+        {"reference-no-digits", "<r a=\"&#;\"/>"},
+        {"reference-at-end", "<r>&"},
+        {"reference-hash-at-end", "<r>&#"},
+        {"doctype", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>"},
+        {"doctype-wrong", "<!ELEMENT x><r/>"},
+        {"comment-wrong", "<!-x"},
+        {"attributes", "<r a=\"1\"b='2' c = \"3\" a=\"4\" d=\"\t\r\n'\" e='\"'/>"},
+        {"attribute-unquoted", "<r a=1/>"},
+        {"attribute-less-than", "<r a=\"x<y\"/>"},
+        {"attribute-cut", "<r a"},
+        {"attribute-no-value", "<r a="},
+        {"attribute-unclosed", "<r a=\""},
+        {"end-tag-other", "<a></b>"},
+        {"end-tag-missing", "<a>"},
+        {"end-tag-longer", "<a></ab>"},
+        {"end-tag-blank", "<a>x</a  ><b></b\t>"},
+        {"end-tag-at-top", "<a>text</a></b>more"},
+        {"less-than-last", "<a/><"},
+        {"less-than-last-inside", "<a><"},
+        {"element-bad-char", "<a\"/>"},
+        {"element-cut", "<a"},
+        {"element-digit", "<1a/>"},
+        {"element-name-chars", "<_a.b-c:d/><a:b/>"},
+        {"empty-element-slash-x", "<a/x"},
+        {"whitespace", "<r>\r\n\t<a/>\r\n</r>\r\n"},
+        {"text-blanks", "<r> x </r>"},
+        {"text-line-breaks", "<r>a\r\nb<c/>d\n</r>"},
+        {"byte-order-mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><r/>"},
+        {"cyrillic", Utf8ToCp1251("<корень имя=\"значение\">текст Ёё<ёлка/></корень>")},
+        {"high-bytes", "<r a=\"\x80\x98\xFF\">\x98\xA0\xAD\xFF<!--\x81--><![CDATA[\x82]]></r>"},
+        {"nul-bytes", "<r a=\"\0\">\0</r>\0"s},
+        {"signature-as-text", "< binary-xml >"},
+        {"nesting-255", Nested(255)},
+        {"nesting-256", Nested(256)},
+        {"nesting-257", Nested(257)},
+        {"long-name", "<" + std::string(100, 'n') + " " + std::string(70, 'a') + "=\"" + std::string(90, 'v') + "\">" +
+                          std::string(130, 't') + "&amp;" + std::string(70, 't') + "</" + std::string(100, 'n') + ">"},
+        {"client-like",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root a='1'>\r\n\t<item id=\"x\" name=\"a &amp; "
+         "b\"></item>\r\n\t<item id=\"y\">text</item>\r\n\t<!-- note -->\r\n\t<group>\r\n\t\t<sub/>\r\n\t</group>\r\n"
+         "</root>"},
+    };
+}
+
+// ---- Binary XML ----
+
+// The bytes after the signature, which the binary targets put back.
+std::string AfterSignature(const std::string& binary) {
+    return binary.substr(BinaryXmlSignature.size());
+}
+
+// A document read from text on a name table of the given size.
+XmlPtr<IXmlDocument> FromText(std::string_view text, int32_t buckets) {
+    XmlPtr<IXmlDocument> document = NewDocument(false, buckets);
+    ParseString(DocumentObject(document), text);
+    return document;
+}
+
+// A document holding a value of every kind: in attributes, as an element's
+// stored value and as text nodes.
+XmlPtr<IXmlDocument> EveryKind() {
+    XmlPtr<IXmlDocument> document = NewDocument(false, 7);
+    XmlPtr<IXmlElement> root = document->AppendElement("values");
+    const XmlValue values[] = {
+        XmlValue(),
+        XmlValue::MakeNull(),
+        XmlValue::FromInt8(-8),
+        XmlValue::FromUInt8(200),
+        XmlValue::FromInt16(-16000),
+        XmlValue::FromUInt16(65000),
+        XmlValue::FromInt32(-2000000000),
+        XmlValue::FromUInt32(4000000000u),
+        XmlValue::FromInt64(-9000000000000000000),
+        XmlValue::FromFloat32(1.5f),
+        XmlValue::FromFloat64(-0.000123),
+        XmlValue::FromCurrency(123456789),
+        XmlValue::FromDateTime(45000.75),
+        XmlValue::FromBoolean(true),
+        XmlValue::FromBooleanBits(2),
+        XmlValue::FromString(Utf8ToCp1251("строка")),
+        XmlValue::FromWideString(u"wide \u0401"),
+        XmlValue::FromByteArray("\x01\x02\xFF"),
+        XmlValue::FromByteArray(""),
+    };
+    int index = 0;
+    for (const XmlValue& value : values) {
+        std::string name = "v" + std::to_string(index++);
+        root->SetVarAttribute(name, value);
+        root->AppendElement(name)->SetNodeValue(value);
+        root->AppendText("t")->SetNodeValue(value);
+    }
+    root->AppendCDATA("c]]>d");
+    root->AppendComment(Utf8ToCp1251("комментарий"));
+    root->AppendProcessingInstruction("pi", "data");
+    return document;
+}
+
+// The document in binary form with an options word.
+std::string SavedWith(const XmlPtr<IXmlDocument>& document, uint32_t options) {
+    TXmlStringStream stream;
+    document->SaveBinaryToStream(stream, options);
+    return stream.Data();
+}
+
+// Binary seeds: the bytes after the signature, named.
+std::vector<TTextSeed> BinarySeeds(const fs::path& client) {
+    std::vector<TTextSeed> seeds;
+    auto add = [&](const std::string& name, const XmlPtr<IXmlDocument>& document) {
+        seeds.push_back({name, AfterSignature(document->BinaryString())});
+        seeds.push_back({name + "-wide", AfterSignature(SavedWith(document, BinaryWideStrings))});
+    };
+    add("empty", NewDocument(false, 1));
+    add("every-kind", EveryKind());
+    add("declaration", FromText("<?xml version=\"1.0\" encoding=\"windows-1251\"?><r a=\"1\"><b/>x</r>", 16));
+    add("cyrillic", FromText(Utf8ToCp1251("<корень имя=\"значение\">текст<![CDATA[ё]]><!--ё--></корень>"), 61));
+    add("nesting-256", FromText(Nested(256), 3));
+    XmlPtr<IXmlDocument> chat = FromText(ReadBytes(client / "data/interface/new/chat.xml"), 4096);
+    add("client-chat", chat);
+    seeds.push_back({"client-chat-options-high-bits", AfterSignature(SavedWith(chat, 0xFFFFFFFEu))});
+
+    // Damaged forms of a small valid one.
+    const std::string good = AfterSignature(FromText("<r a=\"1\"><b>x</b></r>", 5)->BinaryString());
+    seeds.push_back({"cut-in-header", good.substr(0, 2)});
+    seeds.push_back({"cut-in-names", good.substr(0, 12)});
+    seeds.push_back({"cut-in-buckets", good.substr(0, good.size() / 2 + 8)});
+    seeds.push_back({"cut-in-body", good.substr(0, good.size() - 3)});
+    seeds.push_back({"trailing-bytes", good + "\x01\x02\x03"});
+    const size_t textRecord = good.rfind("\x03\x81\x00\x01x"s);  // type byte, kind String, "x"
+    std::string badKind = good;
+    badKind[textRecord + 1] = '\x09';
+    seeds.push_back({"bad-kind", badKind});
+    std::string badType = good;
+    badType[textRecord] = '\x02';
+    seeds.push_back({"bad-node-type", badType});
+    std::string negative = good;
+    negative.replace(4, 1, "\xFF\xFF\xFF\xFF\xFF");
+    seeds.push_back({"negative-name-count", negative});
+    return seeds;
+}
+
+// ---- Chat files ----
+
+// Chat files: the line ends, the quotes and the short files of the edit.
+std::vector<TTextSeed> ChatSeeds() {
+    const std::string head = "<?xml version=\"1.0\"?>\r\n<interface>\r\n";
+    return {
+        {"empty", ""},
+        {"one-line", "<p transparent=\"1\"/>"},
+        {"two-lines", "a\r\n<p transparent=\"1\"/>\r\n"},
+        {"three-lines-no-end", head + "<p transparent=\"1\"/>"},
+        {"value-11", head + "\t<panel y=\"1\" transparent=\"11\" alpha=\"1\">\r\n</interface>\r\n"},
+        {"value-true", "a\nb\n<p transparent=\"true\"/>\nx\n"},
+        {"single-quotes", head + "<p transparent='1' a=\"1\" b=\"1\"/>\r\n"},
+        {"no-closing-quote", head + "<p transparent=\"1 1"},
+        {"twice", head + "<p transparent=\"1\" transparent=\"1\"/>\r\n"},
+        {"line-ends", "a\rb\n<p transparent=\"1\">\r\nc\n\rd"},
+        {"empty-lines", "\r\n\r\n<p transparent=\"1\">"},
+        {"nul", head + "<p transparent=\"1\"/>\r\n</i>\0\r\ngarbage\r\n"s},
+        {"nul-early", "a\r\n\0b\r\n<p transparent=\"1\"/>\r\n"s},
+        {"elsewhere", "<p transparent=\"1\">\n<q Transparent=\"1\" transparent =\"1\">\n\ntransparent=\"1\"\n"},
+        {"cyrillic", head + Utf8ToCp1251("<p title=\"Чат\" transparent=\"1\"/> <!-- ё -->\n")},
+    };
+}
+
+}  // namespace
+
+// ---- Entry ----
+
+// Writes every seed.
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FUZZ_FOLDER CLIENT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const fs::path corpus = fs::path(argv[1]) / "corpus";
+    const fs::path client = argv[2];
+
+    std::vector<TTextSeed> texts = TextSeeds();
+    for (const auto& entry : fs::recursive_directory_iterator(client)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+            texts.push_back({"client-" + entry.path().stem().string(), ReadBytes(entry.path())});
+    }
+    // The settings byte of xml-reader: buffers of 1 to 64 bytes, whitespace
+    // kept or not, in turn; text-roundtrip reads each text both ways.
+    const unsigned char bufferSizes[] = {1, 2, 3, 5, 8, 13, 31, 64};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto settings = static_cast<char>((bufferSizes[i % 8] - 1) | (i % 3 == 0 ? 64 : 0));
+        WriteSeed(corpus / "xml-reader", texts[i].Name, settings + texts[i].Text);
+        WriteSeed(corpus / "text-roundtrip", texts[i].Name, "\x00"s + texts[i].Text);
+        WriteSeed(corpus / "text-roundtrip", texts[i].Name + "-keep", "\x01"s + texts[i].Text);
+    }
+    for (const TTextSeed& seed : BinarySeeds(client)) {
+        WriteSeed(corpus / "binary-loader", seed.Name, seed.Text);
+        WriteSeed(corpus / "binary-roundtrip", seed.Name, seed.Text);
+    }
+    std::vector<TTextSeed> chats = ChatSeeds();
+    chats.push_back({"client-chat", ReadBytes(client / "data/interface/new/chat.xml")});
+    for (const TTextSeed& seed : chats)
+        WriteSeed(corpus / "chat-line", seed.Name, seed.Text);
+    return 0;
+}
