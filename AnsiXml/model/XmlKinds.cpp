@@ -4,6 +4,25 @@
 
 namespace AnsiXml {
 
+// ---- Copies -------------------------------------------------------------------
+
+namespace {
+
+// A new copy (not yet counted by anyone) given the attributes of source; the
+// copy goes again when they cannot be copied.
+template <class TNode>
+TXmlNode* WithAttributesOf(const TXmlNode& source, TNode* copy) {
+    try {
+        copy->CopyAttributesFrom(source);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    return copy;
+}
+
+}  // namespace
+
 // ---- TXmlElement --------------------------------------------------------------
 
 std::string TXmlElement::Text() {
@@ -34,14 +53,7 @@ void TXmlElement::SetNodeValue(const XmlValue& value) {
 }
 
 TXmlNode* TXmlElement::CloneShallow() {
-    auto* copy = new TXmlElement(*NameTableObj, NameId);
-    try {
-        copy->CopyAttributes(*this);
-    } catch (...) {
-        delete copy;  // not yet counted by anyone
-        throw;
-    }
-    return copy;
+    return WithAttributesOf(*this, new TXmlElement(*NameTableObj, NameId));
 }
 
 // ---- TXmlText -----------------------------------------------------------------
@@ -75,14 +87,7 @@ TXmlNode* TXmlComment::CloneShallow() {
 // The attributes go with the copy: a declaration that was read holds its
 // version and encoding in them.
 TXmlNode* TXmlProcessingInstruction::CloneShallow() {
-    auto* copy = new TXmlProcessingInstruction(*NameTableObj, TargetId, Data);
-    try {
-        copy->CopyAttributes(*this);
-    } catch (...) {
-        delete copy;  // not yet counted by anyone
-        throw;
-    }
-    return copy;
+    return WithAttributesOf(*this, new TXmlProcessingInstruction(*NameTableObj, TargetId, Data));
 }
 
 }  // namespace AnsiXml

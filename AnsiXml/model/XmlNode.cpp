@@ -138,7 +138,7 @@ std::string TXmlNode::JoinedChildText() {
 
 // ---- Copies -------------------------------------------------------------------
 
-void TXmlNode::CopyAttributes(const TXmlNode& other) {
+void TXmlNode::CopyAttributesFrom(const TXmlNode& other) {
     if (other.AttrCount_ == 0) return;
     Attrs_ = static_cast<TXmlAttrData*>(PoolAllocate(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
     AttrCapacity_ = other.AttrCount_;

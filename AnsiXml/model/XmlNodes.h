@@ -356,13 +356,14 @@ public:
     void ReadBinaryBody(TBinXmlReader& reader, int32_t depth);
     // Joined text of children (elements and documents).
     std::string JoinedChildText();
+    // Copies the attributes of a node without any (exactly AttrCount records).
+    void CopyAttributesFrom(const TXmlNode& other);
 
 protected:
     explicit TXmlNode(TXmlNameTable& table) noexcept;
     ~TXmlNode() override;
     TXmlBase** PendingLink() noexcept override { return reinterpret_cast<TXmlBase**>(&Parent); }
-    // Copies the attributes of other (exactly AttrCount records).
-    void CopyAttributes(const TXmlNode& other);
+
     void ReplaceNameTable(TXmlNameTable& table) noexcept;
 
 private:

@@ -16,56 +16,25 @@
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlInterfaces.h"
 #include "support/Failures.h"
+#include "support/SampleClient.h"
 
 namespace DolmenTweaksTest {
 
 namespace fs = std::filesystem;
 
-// The sample client and the expected results of runs on it.
-inline fs::path SampleClient() {
-    return fs::path(TEST_DATA_DIR) / "client";
+using AnsiXmlTest::CopySampleClient;
+using AnsiXmlTest::ExpectedClient;
+using AnsiXmlTest::ReadBytes;
+using AnsiXmlTest::ReadTree;
+using AnsiXmlTest::SampleClient;
+using AnsiXmlTest::TTempFolder;
+
+// Copies the sample client into folder; gives the client folder.
+inline fs::path CopySampleClient(const TTempFolder& folder) {
+    return AnsiXmlTest::CopySampleClient(folder.Path());
 }
-inline fs::path ExpectedClient(std::string_view name) {
-    return fs::path(TEST_DATA_DIR) / "client-expected" / name;
-}
-
-// ---- Temporary folders ----
-
-// A new empty folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TTempFolder {
-public:
-    TTempFolder() {
-        static std::atomic<int> counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        Path_ =
-            fs::temp_directory_path() / ("dolmen-tweaks-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-        fs::create_directories(Path_);
-    }
-    ~TTempFolder() {
-        std::error_code error;  // a leftover temporary folder harms no test
-        fs::remove_all(Path_, error);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    // The folder.
-    const fs::path& Path() const { return Path_; }
-    // The folder as the UTF-8 text a user would type.
-    std::string Text() const { return Path_.string(); }
-
-private:
-    fs::path Path_;
-};
 
 // ---- Files ----
-
-// The bytes of a file.
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // Creates or replaces a file with the bytes, making its folders.
 inline void WriteBytes(const fs::path& path, std::string_view bytes) {
@@ -73,22 +42,6 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(file) << "cannot write " << path;
-}
-
-// Every file below folder by its relative path ("/"-separated), with its bytes.
-inline std::map<std::string, std::string> ReadTree(const fs::path& folder) {
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) tree[entry.path().lexically_relative(folder).generic_string()] = ReadBytes(entry);
-    }
-    return tree;
-}
-
-// Copies the sample client into folder; gives the client folder.
-inline fs::path CopySampleClient(const TTempFolder& folder) {
-    const fs::path client = folder.Path() / "client";
-    fs::copy(SampleClient(), client, fs::copy_options::recursive);
-    return client;
 }
 
 // A client file's path below the client folder.

@@ -8,32 +8,16 @@
 #include <map>
 #include <string>
 
+#include "support/SampleClient.h"
+
 namespace DolmenTweaksQtTest {
 
 namespace fs = std::filesystem;
 
-// The sample client and the expected results of runs on it.
-inline fs::path SampleClient() {
-    return fs::path(TEST_DATA_DIR) / "client";
-}
-inline fs::path ExpectedClient(const char* name) {
-    return fs::path(TEST_DATA_DIR) / "client-expected" / name;
-}
-
-// The bytes of a file.
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Every file below folder by its "/"-separated relative path, with its bytes.
-inline std::map<std::string, std::string> ReadTree(const fs::path& folder) {
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) tree[entry.path().lexically_relative(folder).generic_string()] = ReadBytes(entry);
-    }
-    return tree;
-}
+using AnsiXmlTest::ExpectedClient;
+using AnsiXmlTest::ReadBytes;
+using AnsiXmlTest::ReadTree;
+using AnsiXmlTest::SampleClient;
 
 // A copy of the sample client in a temporary folder, removed with the object.
 class TClientCopy {

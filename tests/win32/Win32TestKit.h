@@ -18,6 +18,7 @@
 
 #include "WinApi.h"
 #include "fMain/win32/Win32Platform.h"
+#include "support/SampleClient.h"
 
 namespace DolmenTweaksWin32Test {
 
@@ -144,64 +145,20 @@ private:
 
 // ---- Files ----
 
-// The sample client and the expected results of runs on it.
-inline fs::path SampleClient() {
-    return fs::path(TEST_DATA_DIR) / "client";
-}
-inline fs::path ExpectedClient(std::string_view name) {
-    return fs::path(TEST_DATA_DIR) / "client-expected" / name;
-}
-
-// A new empty folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TTempFolder {
-public:
-    TTempFolder() {
-        static std::atomic<int> counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        Path_ = fs::temp_directory_path() / ("dolmen-win32-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                             std::to_string(stamp) + "-" + std::to_string(counter++));
-        fs::create_directories(Path_);
-    }
-    ~TTempFolder() {
-        std::error_code error;  // a leftover temporary folder harms no test
-        fs::remove_all(Path_, error);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    // The folder.
-    const fs::path& Path() const { return Path_; }
-
-private:
-    fs::path Path_;
-};
+using AnsiXmlTest::ExpectedClient;
+using AnsiXmlTest::ReadBytes;
+using AnsiXmlTest::SampleClient;
+using AnsiXmlTest::TTempFolder;
 
 // A copy of the sample client in folder/client.
 inline fs::path CopySampleClient(const TTempFolder& folder) {
-    const fs::path client = folder.Path() / "client";
-    fs::copy(SampleClient(), client, fs::copy_options::recursive);
-    return client;
-}
-
-// The bytes of a file.
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return AnsiXmlTest::CopySampleClient(folder.Path());
 }
 
 // Every file below folder by its relative path in lower case ("/"-separated),
 // with its bytes: Windows does not tell "Data" from "data".
 inline std::map<std::string, std::string> ReadTree(const fs::path& folder) {
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::string name = entry.path().lexically_relative(folder).generic_string();
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        tree[name] = ReadBytes(entry.path());
-    }
-    return tree;
+    return AnsiXmlTest::ReadTree(folder, true);
 }
 
 // ---- Registry ----
