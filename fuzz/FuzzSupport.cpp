@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/TreeDump.h"
 #include "text/XmlSource.h"
 
 namespace DolmenFuzz {
@@ -14,17 +15,7 @@ using namespace AnsiXml;
 // ---- Findings -------------------------------------------------------------------
 
 std::string Visible(std::string_view bytes, size_t limit) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x20 || c >= 0x7F || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    std::string out = AnsiXmlTest::Visible(bytes.substr(0, limit));
     if (bytes.size() > limit) out += "...";
     return out;
 }

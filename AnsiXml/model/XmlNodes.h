@@ -47,9 +47,6 @@ public:
     void Release() noexcept override;
     TXmlBase* ImplementingObject() noexcept override { return this; }
 
-    // The current count (for tests).
-    int32_t RefCount() const noexcept { return RefCount_.load(std::memory_order_relaxed); }
-
     // Library objects live in the small-block pool (model/XmlPool.h); the
     // virtual destructor hands the most derived object's size to delete.
     static void* operator new(size_t size) { return PoolAllocate(size); }
@@ -178,8 +175,6 @@ public:
 
     // Reads XML text into the list until the end or "</" (the reader).
     void ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth = 0);
-    // Writes the nodes as binary child records.
-    void WriteBinary(TBinXmlWriter& writer) const;
     // Reads count binary child records into the list, with depth levels above.
     void ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth);
 

@@ -167,10 +167,10 @@ bool TXmlWriter::LookAtName(const TXmlNameTable& names, int32_t id) {
     if (id < 0) return false;
     if (&names != NamesSeen_) {
         NamesSeen_ = &names;
-        NameBreaks_.assign(static_cast<size_t>(names.NameCount()), 0);
+        NameBreaks_.clear();
     }
     auto index = static_cast<size_t>(id);
-    if (index >= NameBreaks_.size()) NameBreaks_.resize(static_cast<size_t>(names.NameCount()), 0);
+    if (index >= NameBreaks_.size()) NameBreaks_.resize(index + 1, 0);
     if (NameBreaks_[index] == 0) NameBreaks_[index] = names.Name(id).find_first_of("\r\n") == std::string::npos ? 1 : 2;
     return NameBreaks_[index] == 1;
 }

@@ -529,10 +529,6 @@ void TXmlNode::WriteBinaryBody(TBinXmlWriter& writer) const {
     WriteBody(*this, writer, 0);
 }
 
-void TXmlNodeList::WriteBinary(TBinXmlWriter& writer) const {
-    WriteChildren(*this, writer, 0);
-}
-
 void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
     RemoveAllAttributes();

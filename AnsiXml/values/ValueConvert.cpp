@@ -11,6 +11,23 @@
 
 namespace AnsiXml {
 
+// ---- Kinds --------------------------------------------------------------------
+
+bool IsIntegerKind(ValueKind kind) noexcept {
+    switch (kind) {
+        case ValueKind::Int8:
+        case ValueKind::UInt8:
+        case ValueKind::Int16:
+        case ValueKind::UInt16:
+        case ValueKind::Int32:
+        case ValueKind::UInt32:
+        case ValueKind::Int64:
+            return true;
+        default:
+            return false;
+    }
+}
+
 namespace {
 
 // ---- Conversion failure ---------------------------------------------------------
@@ -60,21 +77,6 @@ const char* KindName(ValueKind kind) noexcept {
 }
 
 // ---- Kind groups ----------------------------------------------------------------
-
-bool IsIntegerKind(ValueKind kind) noexcept {
-    switch (kind) {
-        case ValueKind::Int8:
-        case ValueKind::UInt8:
-        case ValueKind::Int16:
-        case ValueKind::UInt16:
-        case ValueKind::Int32:
-        case ValueKind::UInt32:
-        case ValueKind::Int64:
-            return true;
-        default:
-            return false;
-    }
-}
 
 bool IsFloatKind(ValueKind kind) noexcept {
     return kind == ValueKind::Float32 || kind == ValueKind::Float64 || kind == ValueKind::DateTime;

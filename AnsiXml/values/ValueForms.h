@@ -9,6 +9,11 @@
 
 namespace AnsiXml {
 
+// ---- Kinds --------------------------------------------------------------------
+
+// True for Int8 to Int64 and UInt8 to UInt32.
+bool IsIntegerKind(ValueKind kind) noexcept;
+
 // ---- Numbers ------------------------------------------------------------------
 
 // The decimal text of an integer.

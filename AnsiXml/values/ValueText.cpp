@@ -294,17 +294,10 @@ DateTimeParts SplitDateTime(XmlDateTime x) noexcept {
 // ---- Value text -----------------------------------------------------------------
 
 std::string ValueToText(const XmlValue& value) {
+    if (IsIntegerKind(value.Kind())) return DecimalText(value.IntegerPayload());
     switch (value.Kind()) {
         case ValueKind::Null:
             return "{{null}}";
-        case ValueKind::Int8:
-        case ValueKind::UInt8:
-        case ValueKind::Int16:
-        case ValueKind::UInt16:
-        case ValueKind::Int32:
-        case ValueKind::UInt32:
-        case ValueKind::Int64:
-            return DecimalText(value.IntegerPayload());
         case ValueKind::Float32:
             return FormatFloatText(static_cast<double>(value.Float32Payload()));
         case ValueKind::Float64:
@@ -323,7 +316,7 @@ std::string ValueToText(const XmlValue& value) {
             return std::string(value.StringPayload());
         case ValueKind::ByteArray:
             return EncodeBase64Bytes(value.ByteArrayPayload(), 0);
-        case ValueKind::Empty:
+        default:  // Empty; the integer kinds are above
             break;
     }
     return {};

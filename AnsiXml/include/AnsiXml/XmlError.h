@@ -28,8 +28,6 @@ public:
     const std::string& Message() const noexcept { return Message_; }
     // Byte offset of the input where a reader failure stopped, or -1.
     int64_t Offset() const noexcept { return Offset_; }
-    // Attaches the input offset (used by the readers as a failure leaves them).
-    void SetOffset(int64_t offset) noexcept { Offset_ = offset; }
 
 private:
     std::string Message_;
