@@ -2,6 +2,7 @@
 // method per construct, over a string or a stream source.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -85,6 +86,10 @@ namespace {
 
 constexpr unsigned char Lt = '<', Amp = '&';
 
+// The first number above the Unicode range: what a longer character
+// reference saturates to.
+constexpr uint32_t NotACharacter = 0x110000;
+
 // The first "<" or "&" from p on, or end.
 const char* FindTextEnd(const char* p, const char* end) noexcept {
     const void* lt = std::memchr(p, Lt, static_cast<size_t>(end - p));
@@ -94,9 +99,9 @@ const char* FindTextEnd(const char* p, const char* end) noexcept {
 }
 
 // A reference at p ("&") that lies wholly before end and is one of the five
-// entities or a character reference of one to eight digits: its byte (the
-// low 8 bits of a character reference), with p moved past it. False for
-// anything else, which ReadReference then reads, failures included.
+// entities or a character reference of a byte value (0 to 255) in one to
+// eight digits: its byte, with p moved past it. False for anything else,
+// which ReadReference then reads, failures included.
 bool QuickReference(const char*& p, const char* end, char& byte) noexcept {
     const auto room = static_cast<size_t>(end - p);
     if (room >= 4 && p[3] == ';' && p[2] == 't' && (p[1] == 'l' || p[1] == 'g')) {
@@ -134,8 +139,8 @@ bool QuickReference(const char*& p, const char* end, char& byte) noexcept {
         }
         value = value * (hex ? 16 : 10) + digit;
     }
-    if (q == digits || q - digits > 8 || q >= end || *q != ';') return false;
-    byte = static_cast<char>(value & 0xFF);
+    if (q == digits || q - digits > 8 || q >= end || *q != ';' || value > 0xFF) return false;
+    byte = static_cast<char>(value);
     p = q + 1;
     return true;
 }
@@ -158,7 +163,8 @@ private:
     int32_t KnownNameId(std::string_view name, uint32_t hash);
     uint32_t ReadDecimal();
     uint32_t ReadHexadecimal();
-    uint32_t ReadReference();
+    void KeepReferenceDigit(unsigned char c);
+    char ReadReference();
     void ExpectChar(char c);
     void ExpectText(std::string_view s);
     std::string_view ReadQuotedValue(char quote);
@@ -191,7 +197,7 @@ private:
     TXmlNameTable& Names_;
     bool Keep_;
     std::string Text_;  // texts, values, comments, CDATA, instruction data
-    std::string Name_;  // names cut by a window's end, reference names
+    std::string Name_;  // names cut by a window's end, reference names and digits
     // The names met so far, by hash: a document repeats a few names many
     // times, and ids never change within a table, so most names are found
     // here without a walk through the table.
@@ -286,21 +292,24 @@ int32_t TXmlParser::KnownNameId(std::string_view name, uint32_t hash) {
     return id;
 }
 
+// The number of a character reference. It saturates at NotACharacter, so
+// digits beyond 32 bits never wrap round to a character; the digits as
+// written go to Name_ for a failure message.
 uint32_t TXmlParser::ReadDecimal() {
     uint32_t value = 0;
-    bool any = false;
+    Name_.clear();
     for (unsigned char c = Src_.CurrentChar(); !Src_.AtEnd() && c >= '0' && c <= '9'; c = Src_.CurrentChar()) {
-        value = value * 10 + (c - '0');  // beyond 32 bits the low bits are kept
-        any = true;
+        value = std::min<uint32_t>(value * 10 + (c - '0'), NotACharacter);
+        KeepReferenceDigit(c);
         Src_.Next();
     }
-    if (!any) Src_.Fail("Ожидается число");
+    if (Name_.empty()) Src_.Fail("Ожидается число");
     return value;
 }
 
 uint32_t TXmlParser::ReadHexadecimal() {
     uint32_t value = 0;
-    bool any = false;
+    Name_.clear();
     for (;;) {
         unsigned char c = Src_.CurrentChar();
         uint32_t digit;
@@ -313,28 +322,47 @@ uint32_t TXmlParser::ReadHexadecimal() {
         } else {
             break;
         }
-        value = value * 16 + digit;
-        any = true;
+        value = std::min<uint32_t>(value * 16 + digit, NotACharacter);
+        KeepReferenceDigit(c);
         Src_.Next();
     }
-    if (!any) Src_.Fail("Ожидается шестнадцатеричное число");
+    if (Name_.empty()) Src_.Fail("Ожидается шестнадцатеричное число");
     return value;
 }
 
-// A character or entity reference; the caller keeps the low byte.
-uint32_t TXmlParser::ReadReference() {
+// Keeps the first digits of a reference for its failure message; a long run
+// of digits is shown cut, with "..." in place of the rest.
+void TXmlParser::KeepReferenceDigit(unsigned char c) {
+    constexpr size_t Shown = 24;
+    if (Name_.size() < Shown) {
+        Name_ += static_cast<char>(c);
+    } else if (Name_.size() == Shown) {
+        Name_ += "...";
+    }
+}
+
+// A character or entity reference, as the byte it stands for. A character
+// reference from 0 to 255 is the byte of that value, as files of the 8-bit
+// page write them; above 255 only a Unicode character can be meant, which is
+// stored as its windows-1251 byte. A character the page lacks, or a number
+// that is no character at all, fails: the reader never makes up a byte.
+char TXmlParser::ReadReference() {
     if (!Src_.Next()) Src_.Fail("Ожидается \"#\" или имя упрамляющего символа");
     if (Src_.CurrentChar() == '#') {
         if (!Src_.Next()) Src_.Fail("Ожидается число");
-        uint32_t value;
-        if (Src_.CurrentChar() == 'x') {
-            Src_.Next();
-            value = ReadHexadecimal();
-        } else {
-            value = ReadDecimal();
-        }
+        const bool hex = Src_.CurrentChar() == 'x';
+        if (hex) Src_.Next();
+        const uint32_t value = hex ? ReadHexadecimal() : ReadDecimal();
         ExpectChar(';');
-        return value;
+        if (value <= 0xFF) return static_cast<char>(value);
+        char byte;
+        if (value < NotACharacter && UnicodeToCp1251(value, byte)) return byte;
+        const std::string reference = (hex ? "&#x" : "&#") + Name_ + ";";
+        if (value >= NotACharacter || (value >= 0xD800 && value <= 0xDFFF))
+            Src_.Fail(FillMessage("Ссылка \"%s\" не обозначает символ Юникода", {reference}));
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(value));
+        Src_.Fail(FillMessage("Символ \"%s\" (%s) отсутствует в кодовой странице windows-1251", {reference, code}));
     }
     // The name is judged after the semicolon, whose read may move the window.
     uint32_t hash;
@@ -347,7 +375,7 @@ uint32_t TXmlParser::ReadReference() {
     }
     ExpectChar(';');
     if (character < 0) Src_.Fail("Некорректное имя управляющего символа");
-    return static_cast<uint32_t>(character);
+    return static_cast<char>(character);
 }
 
 void TXmlParser::ExpectChar(char c) {
@@ -396,7 +424,7 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
         if (const char* after = p; QuickReference(after, end, c)) {
             Src_.Seek(after);
         } else {
-            c = static_cast<char>(ReadReference());
+            c = ReadReference();
         }
         Text_ += c;
     }
@@ -518,7 +546,7 @@ std::string_view TXmlParser::ReadTextRun(bool& blank) {
         if (const char* after = p; QuickReference(after, end, c)) {
             Src_.Seek(after);
         } else {
-            c = static_cast<char>(ReadReference());
+            c = ReadReference();
         }
         if (static_cast<unsigned char>(c) > 0x20) allBlank = false;
         Text_ += c;

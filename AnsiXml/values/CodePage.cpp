@@ -110,11 +110,8 @@ char16_t ByteToChar(unsigned char b) noexcept {
 }
 
 char CharToByte(char32_t c) noexcept {
-    if (c < 0x80) return static_cast<char>(c);
-    auto it = std::lower_bound(Reverse.begin(), Reverse.end(), c,
-                               [](const CharByte& e, char32_t v) { return char32_t(e.Char) < v; });
-    if (it != Reverse.end() && char32_t(it->Char) == c) return static_cast<char>(it->Byte);
-    return '?';
+    char byte;
+    return UnicodeToCp1251(c, byte) ? byte : '?';
 }
 
 // Decodes one UTF-8 sequence at text[i]; on an ill-formed one gives nothing
@@ -202,6 +199,18 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }  // namespace
 
 // ---- Conversions ------------------------------------------------------------
+
+bool UnicodeToCp1251(char32_t c, char& byte) noexcept {
+    if (c < 0x80) {
+        byte = static_cast<char>(c);
+        return true;
+    }
+    auto it = std::lower_bound(Reverse.begin(), Reverse.end(), c,
+                               [](const CharByte& e, char32_t v) { return char32_t(e.Char) < v; });
+    if (it == Reverse.end() || char32_t(it->Char) != c) return false;
+    byte = static_cast<char>(it->Byte);
+    return true;
+}
 
 std::u16string Cp1251ToUtf16(std::string_view text) {
     std::u16string out;

@@ -69,7 +69,7 @@ const std::vector<TReaderCase>& ReaderCases() {
          "T \"\"\nE r\n  T \"\\x0D\\x0A\\x09\"\n  E a\n  T \"\\x0D\\x0A\"\n", ""},
         {"TextKeepsItsBlanks", "<r> x </r>", false, "E r\n  T \" x \"\n", ""},
         {"NamedReferences", "<r>&lt;&gt;&amp;&quot;&apos;</r>", false, "E r\n  T \"<>&\"'\"\n", ""},
-        {"CharacterReferences", "<r>&#65;&#x41;&#1025;&#256;</r>", false, "E r\n  T \"AA\\x01\\x00\"\n", ""},
+        {"CharacterReferences", "<r>&#65;&#x41;&#1025;&#xFF;</r>", false, "E r\n  T \"AA\\xA8\\xFF\"\n", ""},
         {"ReferenceOfABlankCountsAsBlank", "<r>&#32;</r>", false, "E r\n", ""},
         {"CapitalX", "<r>&#X41;</r>", false, "E r\n", "Ожидается число"},
         {"UnknownEntity", "<r>&nbsp;</r>", false, "E r\n", "Некорректное имя управляющего символа"},
@@ -148,6 +148,54 @@ TEST(XmlReader, FailureCarriesTheOffsetWhereReadingStopped) {
     for (const Case& c : cases) {
         for (int32_t bufferSize : {0, 1, 4})
             EXPECT_EQ(Parse(c.Input, false, bufferSize).Offset, c.Offset) << c.Input;
+    }
+}
+
+// A character reference up to 255 is the byte of that value; above it, the
+// Unicode character, stored as its windows-1251 byte or refused.
+TEST(XmlReader, CharacterReferencesAboveAByteAreUnicodeCharacters) {
+    struct Case {
+        std::string Reference;
+        std::string Byte;   // the byte it gives, or empty for a failure
+        std::string Error;  // the failure's message
+    };
+    const std::string many(40, '9');
+    const Case cases[] = {
+        {"&#65;", "A", ""},
+        {"&#x41;", "A", ""},
+        {"&#00000000000000000000065;", "A", ""},
+        {"&#128;", "\\x80", ""},
+        {"&#152;", "\\x98", ""},
+        {"&#xFF;", "\\xFF", ""},
+        {"&#1025;", "\\xA8", ""},  // Ё
+        {"&#1105;", "\\xB8", ""},  // ё
+        {"&#1060;", "\\xD4", ""},  // Ф
+        {"&#x424;", "\\xD4", ""},
+        {"&#x044F;", "\\xFF", ""},  // я
+        {"&#8470;", "\\xB9", ""},   // №
+        {"&#x20AC;", "\\x88", ""},  // €
+        {"&#256;", "", "Символ \"&#256;\" (U+0100) отсутствует в кодовой странице windows-1251"},
+        {"&#x1F600;", "", "Символ \"&#x1F600;\" (U+1F600) отсутствует в кодовой странице windows-1251"},
+        {"&#xD800;", "", "Ссылка \"&#xD800;\" не обозначает символ Юникода"},
+        {"&#1114112;", "", "Ссылка \"&#1114112;\" не обозначает символ Юникода"},
+        {"&#4294967295;", "", "Ссылка \"&#4294967295;\" не обозначает символ Юникода"},
+        {"&#xFFFFFFFF;", "", "Ссылка \"&#xFFFFFFFF;\" не обозначает символ Юникода"},
+        // Beyond 32 bits the number does not wrap round to "A".
+        {"&#4294967361;", "", "Ссылка \"&#4294967361;\" не обозначает символ Юникода"},
+        {"&#" + many + ";", "", "Ссылка \"&#999999999999999999999999...;\" не обозначает символ Юникода"},
+    };
+    for (const Case& c : cases) {
+        const std::string inputs[] = {"<r>" + c.Reference + "</r>", "<r a=\"" + c.Reference + "\"/>"};
+        const std::string trees[] = {"#document\n  E r\n" + (c.Byte.empty() ? "" : "    T \"" + c.Byte + "\"\n"),
+                                     "#document\n  E r" + (c.Byte.empty() ? "" : " [a=\"" + c.Byte + "\"]") + "\n"};
+        for (int i = 0; i < 2; ++i) {
+            TParseResult expected = Parse(inputs[i], false, 0);
+            EXPECT_EQ(expected.Error, c.Error) << inputs[i];
+            EXPECT_EQ(expected.Dump, trees[i]) << inputs[i];
+            for (int32_t bufferSize : {1, 3, 65536})
+                EXPECT_EQ(Parse(inputs[i], false, bufferSize), expected)
+                    << inputs[i] << " with a buffer of " << bufferSize;
+        }
     }
 }
 

@@ -11,6 +11,9 @@ namespace AnsiXml {
 // Conversions
 // ----------------------------------------------------------------------------
 
+// The windows-1251 byte of one Unicode character, in byte; false (byte left
+// alone) when the page lacks the character.
+bool UnicodeToCp1251(char32_t c, char& byte) noexcept;
 // UTF-16 text of windows-1251 bytes.
 std::u16string Cp1251ToUtf16(std::string_view text);
 // windows-1251 bytes of UTF-16 text; a character the page lacks becomes "?".
