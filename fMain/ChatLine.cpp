@@ -2,7 +2,7 @@
 #include "fMain/ChatLine.h"
 
 #include "AnsiXml/XmlStream.h"
-#include "fMain/TweakRun.h"
+#include "fMain/TweakError.h"
 
 namespace DolmenTweaks {
 

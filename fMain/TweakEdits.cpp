@@ -4,7 +4,7 @@
 #include <string>
 
 #include "AnsiXml/CodePage.h"
-#include "fMain/TweakRun.h"
+#include "fMain/TweakError.h"
 
 namespace DolmenTweaks {
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AnsiXml/XmlInterfaces.h"
+#include "fMain/TweakError.h"
 
 namespace DolmenTweaks {
 
@@ -50,20 +50,6 @@ struct TTweakInputs {
     std::string FolderText;    // the install folder as typed, UTF-8
     TTweakSelection Tweaks;    // the eight check boxes
     bool MakeBackups = false;  // the hidden backup option
-};
-
-// ----------------------------------------------------------------------------
-// Failures
-// ----------------------------------------------------------------------------
-
-// A failure worded by the tool itself (an element the edit needs is missing,
-// a chat file under three lines); its message is UTF-8. Failures of loading,
-// parsing and saving come from the library as AnsiXml::EXmlError. Both are
-// std::exception, whose what() is the text to show.
-class ETweakError : public std::runtime_error {
-public:
-    // A failure with the given UTF-8 message.
-    explicit ETweakError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // ----------------------------------------------------------------------------

@@ -24,7 +24,7 @@
 
 #include "FuzzSupport.h"
 #include "fMain/ChatLine.h"
-#include "fMain/TweakRun.h"
+#include "fMain/TweakError.h"
 
 using namespace DolmenFuzz;
 

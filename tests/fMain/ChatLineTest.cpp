@@ -6,7 +6,7 @@
 #include "AnsiXml/XmlError.h"
 #include "TweakTestKit.h"
 #include "fMain/ChatLine.h"
-#include "fMain/TweakRun.h"
+#include "fMain/TweakError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "AnsiXml/XmlError.h"
 #include "TweakTestKit.h"
 #include "fMain/TweakEdits.h"
-#include "fMain/TweakRun.h"
+#include "fMain/TweakError.h"
 
 namespace {
 
