@@ -1,63 +1,36 @@
-// The settings window, built in code from its table of controls.
+// The settings window, built from the window model's table of controls.
 #include "fMain/qt/SettingsWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "AnsiXml/XmlStream.h"
-#include "fMain/ClientPaths.h"
-#include "fMain/TweakNames.h"
-#include "fMain/qt/FailureReport.h"
 #include "fMain/qt/QtPlatform.h"
 
 namespace DolmenTweaks {
 
 namespace {
 
-// ---- Layout ----
+// ---- Controls ----
 
-// Client size and start position of the window, in pixels at 96 dpi.
-constexpr QSize ClientSize(434, 221);
-constexpr QPoint StartPosition(337, 178);
-
-// A tweak's check box: its object name and place.
-struct TTweakBox {
-    TTweak Tweak;
-    const char* Name;
-    QRect Geometry;
-};
-
-// The tweak check boxes in the tab order; on the screen they stand in the
-// order of their tops, so chbEarthArrow, last here, stands fifth.
-constexpr TTweakBox TweakBoxes[TweakCount] = {
-    {TTweak::Inventory, "chbInventory", QRect(1, 26, 432, 17)},
-    {TTweak::Tremble, "chbTremble", QRect(1, 46, 432, 17)},
-    {TTweak::DayOnly, "chbDayOnly", QRect(1, 67, 432, 17)},
-    {TTweak::FullEnemyInfo, "chbFullEnemyInfo", QRect(1, 88, 432, 17)},
-    {TTweak::Autoreplay, "chbAutoreplay", QRect(1, 130, 432, 17)},
-    {TTweak::ClanChar, "chbClanChar", QRect(1, 150, 432, 17)},
-    {TTweak::SolidChat, "chbSolidChat", QRect(1, 171, 432, 17)},
-    {TTweak::EarthArrow, "chbEarthArrow", QRect(1, 109, 432, 17)},
-};
-
-// The caption of the folder chooser.
-const char* const SelectDirCaption = "Папка Дольмена";
-
-// Names and places a control.
-template <class Control>
-Control* Place(Control* control, const char* name, const QRect& geometry) {
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
-// A push button that Enter never presses.
-QPushButton* NewButton(QWidget* parent, const char* caption, const char* name, const QRect& geometry) {
-    QPushButton* button = Place(new QPushButton(QString::fromUtf8(caption), parent), name, geometry);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+// A new control of the kind, captioned; a push button that Enter never presses.
+QWidget* NewControl(const TControlDef& def, QWidget* parent) {
+    const QString caption = QString::fromUtf8(def.Caption);
+    switch (def.Kind) {
+        case TControlKind::Edit:
+            return new QLineEdit(caption, parent);
+        case TControlKind::PushButton: {
+            auto* button = new QPushButton(caption, parent);
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            return button;
+        }
+        case TControlKind::CheckBox:
+            return new QCheckBox(caption, parent);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -68,115 +41,77 @@ TfmMain::TfmMain(TQtPlatform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Platform_(platform) {
-    setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QString());
-    setFixedSize(ClientSize);
-    move(StartPosition);
+    setObjectName(QLatin1String(MainWindowDef.Name));
+    setWindowTitle(QString::fromUtf8(MainWindowDef.Title));
+    setFixedSize(MainWindowDef.ClientWidth, MainWindowDef.ClientHeight);
+    move(MainWindowDef.Left, MainWindowDef.Top);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    QFont windowFont(QString::fromUtf8(MainWindowDef.FontFace));
     windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPointSize(8);
+    windowFont.setPointSize(MainWindowDef.FontPoints);
     setFont(windowFont);
     QFont boldFont = windowFont;
     boldFont.setBold(true);
 
-    // Created in the tab order, which setTabOrder below also states.
-    edAP = Place(new QLineEdit(this), "edAP", QRect(1, 3, 409, 21));
-    btnSelectDir = NewButton(this, "...", "btnSelectDir", QRect(410, 3, 22, 22));
-
-    const TTweakSelection ticked = TTweakSelection::Initial();
-    for (const TTweakBox& box : TweakBoxes) {
-        QCheckBox* check = Place(new QCheckBox(this), box.Name, box.Geometry);
-        check->setText(QString::fromUtf8(LabelOf(box.Tweak).Caption));
-        check->setFont(boldFont);
-        check->setChecked(ticked[box.Tweak]);
-        TweakBoxes_[static_cast<int>(box.Tweak)] = check;
-    }
-    chbMakeBU =
-        Place(new QCheckBox(QStringLiteral("Создавать резервные копии"), this), "chbMakeBU", QRect(1, 195, 260, 25));
-    chbMakeBU->setFont(boldFont);
-    chbMakeBU->setChecked(false);
-    chbMakeBU->setVisible(false);
-
-    btnOK = NewButton(this, "OK", "btnOK", QRect(283, 195, 75, 25));
-    btnCancel = NewButton(this, "Cancel", "btnCancel", QRect(359, 195, 75, 25));
-    btnOK->setFont(boldFont);
-    btnCancel->setFont(boldFont);
-
-    // edAP, "...", the boxes down to chbSolidChat, chbMakeBU, OK, Cancel, chbEarthArrow.
-    QWidget* previous = edAP;
-    const auto then = [&previous](QWidget* next) {
-        setTabOrder(previous, next);
-        previous = next;
-    };
-    then(btnSelectDir);
-    for (const TTweakBox& box : TweakBoxes) {
-        if (box.Tweak == TTweak::EarthArrow) continue;
-        then(TweakBoxes_[static_cast<int>(box.Tweak)]);
-    }
-    then(chbMakeBU);
-    then(btnOK);
-    then(btnCancel);
-    then(TweakBoxes_[static_cast<int>(TTweak::EarthArrow)]);
-    edAP->setFocus();
-
-    connect(btnOK, &QPushButton::clicked, this, &TfmMain::btnOKClick);
-    connect(btnSelectDir, &QPushButton::clicked, this, &TfmMain::btnSelectDirClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfmMain::btnCancelClick);
-
-    edAP->setText(Platform_.InstallFolder());
-}
-
-// ---- Tweak run ----
-
-TTweakInputs TfmMain::TweakInputs() const {
-    TTweakInputs inputs;
-    inputs.FolderText = edAP->text().toStdString();
-    for (int tweak = 0; tweak < TweakCount; ++tweak)
-        inputs.Tweaks.Ticked[tweak] = TweakBoxes_[tweak]->isChecked();
-    inputs.MakeBackups = chbMakeBU->isChecked();
-    return inputs;
-}
-
-bool TfmMain::RunTweaks() {
-    const auto showFolderMessage = [this](const std::string& text) {
-        Platform_.ShowMessage(this, QString::fromStdString(text), QString(), QMessageBox::Critical);
-    };
-    return DolmenTweaks::RunTweaks(TweakInputs(), showFolderMessage);
-}
-
-// ---- Click handlers ----
-
-template <class Body>
-void TfmMain::Guarded(const Body& body) {
-    try {
-        body();
-    } catch (const std::exception& failure) {
-        ReportFailure(Platform_, this, failure);
-    }
-}
-
-void TfmMain::btnOKClick() {
-    Guarded([this] {
-        if (RunTweaks()) close();
-    });
-}
-
-void TfmMain::btnSelectDirClick() {
-    Guarded([this] {
-        const std::string folder = TrimControls(edAP->text().toStdString());
-        const QString initial = AnsiXml::DirectoryExists(folder) ? QString::fromStdString(folder) : QString();
-        if (const std::optional<QString> chosen =
-                Platform_.ChooseFolder(this, QString::fromUtf8(SelectDirCaption), initial)) {
-            edAP->setText(*chosen);
+    // Created in the tab order, which setTabOrder also states.
+    QWidget* previous = nullptr;
+    for (const TControlDef& def : ControlDefs()) {
+        QWidget* control = NewControl(def, this);
+        control->setObjectName(QLatin1String(def.Name));
+        control->setGeometry(def.Place.Left, def.Place.Top, def.Place.Width, def.Place.Height);
+        if (def.Bold) control->setFont(boldFont);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(def.Ticked);
+        if (!def.Visible) control->setVisible(false);
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            connect(button, &QPushButton::clicked, this, [this, clicked = def.Control] { Model_.Click(clicked); });
         }
-    });
+        if (previous) setTabOrder(previous, control);
+        previous = control;
+        Controls_[static_cast<size_t>(def.Control)] = control;
+    }
+    Control(TControl::edAP)->setFocus();
+
+    Model_.Start();
 }
 
-void TfmMain::btnCancelClick() {
-    Guarded([this] { close(); });
+// ---- IWindowShell ----
+
+std::string TfmMain::Text(TControl control) const {
+    return static_cast<const QLineEdit*>(Control(control))->text().toStdString();
+}
+
+void TfmMain::SetText(TControl control, const std::string& text) {
+    static_cast<QLineEdit*>(Control(control))->setText(QString::fromStdString(text));
+}
+
+bool TfmMain::IsTicked(TControl control) const {
+    return static_cast<const QCheckBox*>(Control(control))->isChecked();
+}
+
+void TfmMain::Close() {
+    close();
+}
+
+void TfmMain::ShowMessage(const TMessage& message) {
+    Platform_.ShowMessage(this, QString::fromStdString(message.Text), QString::fromStdString(message.Caption),
+                          QMessageBox::Critical);
+}
+
+std::optional<std::string> TfmMain::ChooseFolder(const std::string& caption, const std::string& initial) {
+    const std::optional<QString> chosen =
+        Platform_.ChooseFolder(this, QString::fromStdString(caption), QString::fromStdString(initial));
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+}
+
+std::string TfmMain::InstallFolder() {
+    return Platform_.InstallFolder().toStdString();
+}
+
+std::string TfmMain::ProgramFileName() const {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
 
 }  // namespace DolmenTweaks

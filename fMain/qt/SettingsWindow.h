@@ -1,14 +1,11 @@
-// The settings window: the install folder, the eight tweaks, OK and Cancel.
+// The settings window fmMain in Qt: native controls made from the window
+// model, whose clicks go to it.
 #pragma once
 
 #include <QWidget>
 #include <array>
 
-#include "fMain/TweakRun.h"
-
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
+#include "fMain/WindowModel.h"
 
 namespace DolmenTweaks {
 
@@ -16,42 +13,41 @@ class TQtPlatform;
 
 // The fixed-size settings window, fmMain. A plain window rather than a dialog,
 // so that Enter and Escape have no meaning of their own.
-class TfmMain : public QWidget {
+class TfmMain : public QWidget, public IWindowShell {
     Q_OBJECT
 
 public:
     // Builds the window and its controls, then fills edAP with the install folder.
     explicit TfmMain(TQtPlatform& platform, QWidget* parent = nullptr);
 
-    // ---- Tweak run ----
+    // A control of the window.
+    QWidget* Control(TControl control) const { return Controls_[static_cast<size_t>(control)]; }
+    // What the window does.
+    TWindowModel& Model() { return Model_; }
 
-    // The run's inputs as the controls hold them.
-    TTweakInputs TweakInputs() const;
-    // Runs the tweaks on the controls' inputs: false when the folder check
-    // failed (its message shown), true when every ticked tweak finished.
-    bool RunTweaks();
+    // ---- IWindowShell ----
 
-    // ---- Click handlers ----
-
-    // OK: runs the tweaks; closes the window when they finished.
-    void btnOKClick();
-    // "...": lets the user choose the install folder.
-    void btnSelectDirClick();
-    // Cancel: closes the window, touching no file.
-    void btnCancelClick();
+    // The line edit's text, UTF-8.
+    std::string Text(TControl control) const override;
+    // Sets the line edit's text.
+    void SetText(TControl control, const std::string& text) override;
+    // True when the check box is checked.
+    bool IsTicked(TControl control) const override;
+    // Closes the window.
+    void Close() override;
+    // The platform's message box over the window, with the critical icon.
+    void ShowMessage(const TMessage& message) override;
+    // The platform's folder chooser over the window.
+    std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& initial) override;
+    // The platform's install folder.
+    std::string InstallFolder() override;
+    // The file name of the running program.
+    std::string ProgramFileName() const override;
 
 private:
-    // Runs a handler's body; a failure out of it goes to the standard failure report.
-    template <class Body>
-    void Guarded(const Body& body);
-
     TQtPlatform& Platform_;
-    QLineEdit* edAP = nullptr;
-    QPushButton* btnSelectDir = nullptr;
-    std::array<QCheckBox*, TweakCount> TweakBoxes_{};  // indexed by TTweak
-    QCheckBox* chbMakeBU = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+    TWindowModel Model_{*this};
+    std::array<QWidget*, ControlCount> Controls_{};  // indexed by TControl
 };
 
 }  // namespace DolmenTweaks

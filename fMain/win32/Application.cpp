@@ -1,4 +1,4 @@
-// The application's title and its standard failure report.
+// The program's file name and the standard failure report.
 #include "fMain/win32/Application.h"
 
 #include <vector>
@@ -7,40 +7,33 @@
 
 namespace DolmenTweaks::Win32 {
 
-// ---- Title ----
+// ---- Program file ----
 
-std::wstring TitleOfModule(std::wstring_view modulePath) {
+std::string ProgramFileNameOf(std::wstring_view modulePath) {
     const size_t slash = modulePath.find_last_of(L"\\/");
-    std::wstring_view name = slash == std::wstring_view::npos ? modulePath : modulePath.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    std::wstring title(name);
-    if (title.size() > 1) CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
-    return title;
+    return Utf8OfWide(slash == std::wstring_view::npos ? modulePath : modulePath.substr(slash + 1));
 }
 
-std::wstring ApplicationTitle() {
+std::string ProgramFileName() {
     // Long paths can pass MAX_PATH; the buffer grows until the name fits.
     std::vector<wchar_t> path(MAX_PATH);
     constexpr size_t MaxPathLength = 32768;
     while (true) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
-        if (length < path.size() || path.size() >= MaxPathLength) return TitleOfModule({path.data(), length});
+        if (length < path.size() || path.size() >= MaxPathLength) return ProgramFileNameOf({path.data(), length});
         path.resize(path.size() * 2);
     }
 }
 
 // ---- Failure report ----
 
-std::wstring FailureReportText(std::wstring_view message) {
-    std::wstring text(message);
-    if (!text.empty() && text.back() > L'.') text += L'.';
-    return text;
+void ShowFailureReport(TWin32Platform& platform, HWND owner, const std::exception& failure) {
+    ShowModelMessage(platform, owner, FailureReport(failure, ProgramFileName()));
 }
 
-void ShowFailureReport(TWin32Platform& platform, HWND owner, const std::exception& failure) {
-    platform.ShowMessage(owner, FailureReportText(WideOfUtf8(failure.what())), ApplicationTitle(),
-                         MB_OK | MB_ICONERROR);
+void ShowModelMessage(TWin32Platform& platform, HWND owner, const TMessage& message) {
+    platform.ShowMessage(owner, WideOfUtf8(message.Text), WideOfUtf8(message.Caption), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace DolmenTweaks::Win32

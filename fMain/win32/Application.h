@@ -1,5 +1,6 @@
-// The application object's part of the program: its title and its standard
-// failure report for failures that leave a click handler.
+// The application object's part of the program: the program's file name,
+// which gives the application's title, and the standard failure report for a
+// failure that no window can show.
 #pragma once
 
 #include <exception>
@@ -7,28 +8,28 @@
 #include <string_view>
 
 #include "WinApi.h"
+#include "fMain/WindowModel.h"
 #include "fMain/win32/Win32Platform.h"
 
 namespace DolmenTweaks::Win32 {
 
-// ---- Title ----
+// ---- Program file ----
 
-// The title of the program at modulePath: its file name up to the first ".",
-// every letter after the first in lower case ("Dolmentweaks" for
-// C:\Games\DolmenTweaks.exe).
-std::wstring TitleOfModule(std::wstring_view modulePath);
+// The file name in a module's path: what follows its last "\" or "/", UTF-8.
+std::string ProgramFileNameOf(std::wstring_view modulePath);
 
-// The title of this process's program file (GetModuleFileNameW).
-std::wstring ApplicationTitle();
+// The file name of this process's program (GetModuleFileNameW).
+std::string ProgramFileName();
 
 // ---- Failure report ----
 
-// The failure's text as the report shows it: a "." appended when the last
-// character sorts after "." (a text ending in "!" or ")" stays as it is).
-std::wstring FailureReportText(std::wstring_view message);
-
-// Shows the standard failure report for the failure (its UTF-8 what()): the
-// text, the application's title as caption, the error icon and an OK button.
+// Shows the standard failure report for the failure (its UTF-8 what()) in
+// the platform's message box owned by owner: the report's text, the
+// application's title as caption, the error icon and an OK button.
 void ShowFailureReport(TWin32Platform& platform, HWND owner, const std::exception& failure);
+
+// Shows a message of the window model in the platform's message box owned by
+// owner, with the error icon and an OK button.
+void ShowModelMessage(TWin32Platform& platform, HWND owner, const TMessage& message);
 
 }  // namespace DolmenTweaks::Win32

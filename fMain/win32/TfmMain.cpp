@@ -1,11 +1,8 @@
 // The settings window fmMain as a plain Win32 window.
 #include "fMain/win32/TfmMain.h"
 
-#include <optional>
 #include <stdexcept>
 
-#include "AnsiXml/XmlStream.h"
-#include "fMain/TweakNames.h"
 #include "fMain/win32/Application.h"
 #include "fMain/win32/Resources.h"
 #include "fMain/win32/WideText.h"
@@ -20,63 +17,11 @@ namespace {
 
 // ---- Layout ----
 
-// The dpi that the window's measures are given at.
-constexpr int DesignDpi = 96;
 // The window's style: a dialog frame with the system menu and close button only.
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-// The window's place on the screen at start and its client size at DesignDpi.
-constexpr int StartLeft = 337;
-constexpr int StartTop = 178;
-constexpr int ClientWidth = 434;
-constexpr int ClientHeight = 221;
-// The window font's size in points.
-constexpr int FontPoints = 8;
-
-// A control's place in the client area at DesignDpi.
-struct TPlace {
-    int Left, Top, Width, Height;
-};
-
-// What kind of control a row of Controls makes.
-enum class TKind { Edit, PushButton, CheckBox };
-
-// How a control starts and looks.
-enum TLook : unsigned {
-    Bold = 1,    // the window font in bold
-    Ticked = 2,  // a check box ticked at start
-    Hidden = 4,  // not shown
-    Group = 8,   // starts a group of the arrow keys
-};
-
-// One control of the window, in tab order.
-struct TControlDef {
-    HWND TfmMain::*Field;
-    TControlId Id;
-    TKind Kind;
-    std::optional<TTweak> Tweak;  // a tweak's check box takes its caption from the tweak's label
-    const char* Caption;          // UTF-8, for the other controls
-    unsigned Look;                // TLook flags
-    TPlace Place;
-};
-
-// clang-format off
-constexpr TControlDef Controls[] = {
-    {&TfmMain::edAP,             IdAP,            TKind::Edit,       {},                    "",    Group,                 {1, 3, 409, 21}},
-    {&TfmMain::btnSelectDir,     IdSelectDir,     TKind::PushButton, {},                    "...", Group,                 {410, 3, 22, 22}},
-    {&TfmMain::chbInventory,     IdInventory,     TKind::CheckBox,   TTweak::Inventory,     "",    Bold | Ticked | Group, {1, 26, 432, 17}},
-    {&TfmMain::chbTremble,       IdTremble,       TKind::CheckBox,   TTweak::Tremble,       "",    Bold | Ticked,         {1, 46, 432, 17}},
-    {&TfmMain::chbDayOnly,       IdDayOnly,       TKind::CheckBox,   TTweak::DayOnly,       "",    Bold | Ticked,         {1, 67, 432, 17}},
-    {&TfmMain::chbFullEnemyInfo, IdFullEnemyInfo, TKind::CheckBox,   TTweak::FullEnemyInfo, "",    Bold | Ticked,         {1, 88, 432, 17}},
-    {&TfmMain::chbAutoreplay,    IdAutoreplay,    TKind::CheckBox,   TTweak::Autoreplay,    "",    Bold,                  {1, 130, 432, 17}},
-    {&TfmMain::chbClanChar,      IdClanChar,      TKind::CheckBox,   TTweak::ClanChar,      "",    Bold | Ticked,         {1, 150, 432, 17}},
-    {&TfmMain::chbSolidChat,     IdSolidChat,     TKind::CheckBox,   TTweak::SolidChat,     "",    Bold | Ticked,         {1, 171, 432, 17}},
-    {&TfmMain::chbMakeBU,        IdMakeBU,        TKind::CheckBox,   {}, "Создавать резервные копии", Bold | Hidden,     {1, 195, 260, 25}},
-    {&TfmMain::btnOK,            IdOK,            TKind::PushButton, {},                    "OK",  Bold | Group,          {283, 195, 75, 25}},
-    {&TfmMain::btnCancel,        IdCancel,        TKind::PushButton, {},                    "Cancel", Bold,               {359, 195, 75, 25}},
-    {&TfmMain::chbEarthArrow,    IdEarthArrow,    TKind::CheckBox,   TTweak::EarthArrow,    "",    Bold | Ticked | Group, {1, 109, 432, 17}},
-};
-// clang-format on
+// The id of the first control, edAP.
+constexpr int FirstControlId = 101;
 
 // A length at DesignDpi scaled to dpi.
 int Scale(int length, UINT dpi) {
@@ -145,14 +90,16 @@ bool HasCyrillicFace(const wchar_t* face) {
     return found;
 }
 
-// The window font's face and character set: "MS Sans Serif" where it can
-// show the captions' Cyrillic letters, else the system's message-box font
-// as its stand-in (on most systems outside Russia, and under Wine).
+// The window font's face and character set: the model's ("MS Sans Serif")
+// where it can show the captions' Cyrillic letters, else the system's
+// message-box font as its stand-in (on most systems outside Russia, and
+// under Wine).
 LOGFONTW WindowFontFace() {
     static const LOGFONTW face = [] {
         LOGFONTW font = {};
-        if (HasCyrillicFace(L"MS Sans Serif")) {
-            lstrcpynW(font.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+        const std::wstring modelFace = WideOfUtf8(MainWindowDef.FontFace);
+        if (HasCyrillicFace(modelFace.c_str())) {
+            lstrcpynW(font.lfFaceName, modelFace.c_str(), LF_FACESIZE);
             font.lfCharSet = RUSSIAN_CHARSET;
             return font;
         }
@@ -172,7 +119,7 @@ LOGFONTW WindowFontFace() {
 // The window font at dpi, plain or bold.
 HFONT CreateWindowFont(UINT dpi, bool bold) {
     LOGFONTW font = WindowFontFace();
-    font.lfHeight = -MulDiv(FontPoints, static_cast<int>(dpi), 72);
+    font.lfHeight = -MulDiv(MainWindowDef.FontPoints, static_cast<int>(dpi), 72);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfQuality = DEFAULT_QUALITY;
     return CreateFontIndirectW(&font);
@@ -181,29 +128,31 @@ HFONT CreateWindowFont(UINT dpi, bool bold) {
 // ---- Controls ----
 
 // The window class of a control kind.
-const wchar_t* ClassOf(TKind kind) {
-    return kind == TKind::Edit ? L"EDIT" : L"BUTTON";
+const wchar_t* ClassOf(TControlKind kind) {
+    return kind == TControlKind::Edit ? L"EDIT" : L"BUTTON";
+}
+
+// True when the control starts a group of the arrow keys: the dialog manager
+// moves with them among neighbours of one kind.
+bool StartsGroup(const TControlDef& def) {
+    const size_t index = static_cast<size_t>(def.Control);
+    return index == 0 || ControlDefs()[index - 1].Kind != def.Kind;
 }
 
 // The window style of a control.
 DWORD StyleOf(const TControlDef& def) {
     DWORD style = WS_CHILD | WS_TABSTOP;
-    if ((def.Look & Hidden) == 0) style |= WS_VISIBLE;
-    if ((def.Look & Group) != 0) style |= WS_GROUP;
+    if (def.Visible) style |= WS_VISIBLE;
+    if (StartsGroup(def)) style |= WS_GROUP;
     switch (def.Kind) {
-        case TKind::Edit:
+        case TControlKind::Edit:
             return style | ES_LEFT | ES_AUTOHSCROLL;
-        case TKind::PushButton:
+        case TControlKind::PushButton:
             return style | BS_PUSHBUTTON;
-        case TKind::CheckBox:
+        case TControlKind::CheckBox:
             return style | BS_AUTOCHECKBOX;
     }
     return style;
-}
-
-// The caption of a control, UTF-16.
-std::wstring CaptionOf(const TControlDef& def) {
-    return WideOfUtf8(def.Tweak ? LabelOf(*def.Tweak).Caption : def.Caption);
 }
 
 // The whole text of a window.
@@ -213,18 +162,19 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-// True when the check box is ticked.
-bool IsTicked(HWND checkBox) {
-    return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
 // ---- Window class ----
+
+// The window class's name: the model's class name.
+const std::wstring& MainWindowClass() {
+    static const std::wstring name = WideOfUtf8(MainWindowDef.ClassName);
+    return name;
+}
 
 // Registers the window class once per module.
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW existing = {};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, MainWindowClass, &existing)) return;
+    if (GetClassInfoExW(instance, MainWindowClass().c_str(), &existing)) return;
 
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
@@ -237,21 +187,33 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = MainWindowClass;
+    windowClass.lpszClassName = MainWindowClass().c_str();
     if (RegisterClassExW(&windowClass) == 0) throw std::runtime_error("Cannot register the window class TfmMain");
 }
 
 }  // namespace
+
+// ---- Control ids ----
+
+int ControlId(TControl control) {
+    return FirstControlId + static_cast<int>(control);
+}
+
+std::optional<TControl> ControlOfId(int id) {
+    if (id < FirstControlId || id >= FirstControlId + ControlCount) return std::nullopt;
+    return static_cast<TControl>(id - FirstControlId);
+}
 
 // ---- TfmMain ----
 
 TfmMain::TfmMain(TWin32Platform& platform, HINSTANCE instance) : Platform_(platform) {
     RegisterWindowClass(instance, WindowProc);
     const UINT screenDpi = ScreenDpi();
-    const SIZE size = WindowSizeFor(Scale(ClientWidth, screenDpi), Scale(ClientHeight, screenDpi), screenDpi);
+    const SIZE size = WindowSizeFor(Scale(MainWindowDef.ClientWidth, screenDpi),
+                                    Scale(MainWindowDef.ClientHeight, screenDpi), screenDpi);
     // WM_NCCREATE puts the window into Handle_.
-    CreateWindowExW(WindowExStyle, MainWindowClass, L"", WindowStyle, StartLeft, StartTop, size.cx, size.cy, nullptr,
-                    nullptr, instance, this);
+    CreateWindowExW(WindowExStyle, MainWindowClass().c_str(), WideOfUtf8(MainWindowDef.Title).c_str(), WindowStyle,
+                    MainWindowDef.Left, MainWindowDef.Top, size.cx, size.cy, nullptr, nullptr, instance, this);
     if (Handle_ == nullptr) throw std::runtime_error("Cannot create the settings window");
     // A dialog's system menu: Move and Close only.
     if (const HMENU menu = GetSystemMenu(Handle_, FALSE); menu != nullptr) {
@@ -262,7 +224,7 @@ TfmMain::TfmMain(TWin32Platform& platform, HINSTANCE instance) : Platform_(platf
     try {
         CreateControls();
         ApplyDpi(DpiOf(Handle_), nullptr);
-        SetWindowTextW(edAP, Platform_.InstallFolder().c_str());
+        Model_.Start();
     } catch (const std::exception&) {
         DestroyWindow(Handle_);  // no window may outlive an object that was never finished
         throw;
@@ -278,35 +240,31 @@ void TfmMain::Show(int showCommand) {
     UpdateWindow(Handle_);
 }
 
-void TfmMain::Close() {
-    if (Handle_ != nullptr) SendMessageW(Handle_, WM_CLOSE, 0, 0);
-}
-
 bool TfmMain::PreTranslateMessage(MSG& message) {
     return Handle_ != nullptr && IsDialogMessageW(Handle_, &message);
 }
 
 void TfmMain::CreateControls() {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Handle_, GWLP_HINSTANCE));
-    for (const TControlDef& def : Controls) {
-        const DWORD exStyle = def.Kind == TKind::Edit ? WS_EX_CLIENTEDGE : 0;
-        const HWND control = CreateWindowExW(exStyle, ClassOf(def.Kind), CaptionOf(def).c_str(), StyleOf(def),
-                                             def.Place.Left, def.Place.Top, def.Place.Width, def.Place.Height, Handle_,
-                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(def.Id)), instance, nullptr);
+    for (const TControlDef& def : ControlDefs()) {
+        const DWORD exStyle = def.Kind == TControlKind::Edit ? WS_EX_CLIENTEDGE : 0;
+        const HWND control =
+            CreateWindowExW(exStyle, ClassOf(def.Kind), WideOfUtf8(def.Caption).c_str(), StyleOf(def), def.Place.Left,
+                            def.Place.Top, def.Place.Width, def.Place.Height, Handle_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(def.Control))), instance, nullptr);
         if (control == nullptr) throw std::runtime_error("Cannot create the settings window's controls");
-        this->*def.Field = control;
-        if ((def.Look & Ticked) != 0) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        Controls_[static_cast<size_t>(def.Control)] = control;
+        if (def.Ticked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     }
 }
 
 void TfmMain::ApplyDpi(UINT dpi, const RECT* suggested) {
     const HFONT font = CreateWindowFont(dpi, false);
     const HFONT boldFont = CreateWindowFont(dpi, true);
-    for (const TControlDef& def : Controls) {
-        const HWND control = this->*def.Field;
-        SetWindowPos(control, nullptr, Scale(def.Place.Left, dpi), Scale(def.Place.Top, dpi),
+    for (const TControlDef& def : ControlDefs()) {
+        SetWindowPos(Control(def.Control), nullptr, Scale(def.Place.Left, dpi), Scale(def.Place.Top, dpi),
                      Scale(def.Place.Width, dpi), Scale(def.Place.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>((def.Look & Bold) != 0 ? boldFont : font), TRUE);
+        SendMessageW(Control(def.Control), WM_SETFONT, reinterpret_cast<WPARAM>(def.Bold ? boldFont : font), TRUE);
     }
     if (Font_ != nullptr) DeleteObject(Font_);
     if (BoldFont_ != nullptr) DeleteObject(BoldFont_);
@@ -317,7 +275,8 @@ void TfmMain::ApplyDpi(UINT dpi, const RECT* suggested) {
         SetWindowPos(Handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-        const SIZE size = WindowSizeFor(Scale(ClientWidth, dpi), Scale(ClientHeight, dpi), dpi);
+        const SIZE size =
+            WindowSizeFor(Scale(MainWindowDef.ClientWidth, dpi), Scale(MainWindowDef.ClientHeight, dpi), dpi);
         SetWindowPos(Handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -339,7 +298,7 @@ LRESULT CALLBACK TfmMain::WindowProc(HWND window, UINT message, WPARAM wParam, L
     try {
         return self->HandleMessage(message, wParam, lParam);
     } catch (const std::exception& failure) {
-        ShowFailureReport(self->Platform_, window, failure);
+        self->Model_.ReportFailure(failure);
         return 0;
     }
 }
@@ -366,8 +325,7 @@ LRESULT TfmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY: {
             const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            for (const TControlDef& def : Controls)
-                this->*def.Field = nullptr;
+            Controls_.fill(nullptr);
             Handle_ = nullptr;
             Focused_ = nullptr;
             DeleteObject(Font_);
@@ -386,56 +344,44 @@ void TfmMain::Command(int id, int notification, HWND control) {
     // Only the controls' own clicks: IDOK and IDCANCEL from Enter and Escape
     // come without a control and mean nothing here.
     if (control == nullptr || notification != BN_CLICKED) return;
-    switch (id) {
-        case IdOK:
-            btnOKClick(control);
-            break;
-        case IdSelectDir:
-            btnSelectDirClick(control);
-            break;
-        case IdCancel:
-            btnCancelClick(control);
-            break;
-        default:
-            break;
-    }
+    if (const std::optional<TControl> clicked = ControlOfId(id)) Model_.Click(*clicked);
 }
 
-// ---- Click handlers ----
+// ---- IWindowShell ----
 
-void TfmMain::btnOKClick(HWND) {
-    if (RunTweaks()) Close();
+std::string TfmMain::Text(TControl control) const {
+    return Utf8OfWide(WindowText(Control(control)));
 }
 
-void TfmMain::btnSelectDirClick(HWND) {
-    std::wstring initial(TrimControls(WindowText(edAP)));
-    if (!AnsiXml::DirectoryExists(Utf8OfWide(initial))) initial.clear();
-    if (const std::optional<std::wstring> chosen = Platform_.BrowseForFolder(Handle_, initial)) {
-        SetWindowTextW(edAP, chosen->c_str());
-    }
+void TfmMain::SetText(TControl control, const std::string& text) {
+    SetWindowTextW(Control(control), WideOfUtf8(text).c_str());
 }
 
-void TfmMain::btnCancelClick(HWND) {
-    Close();
+bool TfmMain::IsTicked(TControl control) const {
+    return SendMessageW(Control(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// ---- The run ----
-
-TTweakInputs TfmMain::Inputs() const {
-    TTweakInputs inputs;
-    inputs.FolderText = Utf8OfWide(WindowText(edAP));
-    for (const TControlDef& def : Controls) {
-        if (def.Tweak) inputs.Tweaks[*def.Tweak] = IsTicked(this->*def.Field);
-    }
-    inputs.MakeBackups = IsTicked(chbMakeBU);
-    return inputs;
+void TfmMain::Close() {
+    if (Handle_ != nullptr) SendMessageW(Handle_, WM_CLOSE, 0, 0);
 }
 
-bool TfmMain::RunTweaks() {
-    const HWND owner = Handle_;
-    return DolmenTweaks::RunTweaks(Inputs(), [&](const std::string& text) {
-        Platform_.ShowMessage(owner, WideOfUtf8(text), L"", MB_OK | MB_ICONERROR);
-    });
+void TfmMain::ShowMessage(const TMessage& message) {
+    ShowModelMessage(Platform_, Handle_, message);
+}
+
+std::optional<std::string> TfmMain::ChooseFolder(const std::string& caption, const std::string& initial) {
+    const std::optional<std::wstring> chosen =
+        Platform_.BrowseForFolder(Handle_, WideOfUtf8(caption), WideOfUtf8(initial));
+    if (!chosen) return std::nullopt;
+    return Utf8OfWide(*chosen);
+}
+
+std::string TfmMain::InstallFolder() {
+    return Utf8OfWide(Platform_.InstallFolder());
+}
+
+std::string TfmMain::ProgramFileName() const {
+    return Win32::ProgramFileName();
 }
 
 }  // namespace DolmenTweaks::Win32

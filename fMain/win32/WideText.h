@@ -28,13 +28,4 @@ inline std::string Utf8OfWide(std::wstring_view text) {
     return AnsiXml::Utf16ToUtf8(ToUtf16(text));
 }
 
-// The text with leading and trailing characters of code 0 to 32 removed.
-inline std::wstring_view TrimControls(std::wstring_view text) {
-    while (!text.empty() && text.front() <= L' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() <= L' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace DolmenTweaks::Win32

@@ -19,9 +19,6 @@ namespace {
 
 // ---- Folder browser ----
 
-// The caption shown above the browser's tree.
-constexpr const wchar_t* BrowserTitle = L"Папка Дольмена";
-
 // What the browser's callback needs: the folder to select at start.
 struct TBrowseState {
     const std::wstring* Initial;
@@ -94,12 +91,13 @@ int TShellPlatform::ShowMessage(HWND owner, const std::wstring& text, const std:
     return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
-std::optional<std::wstring> TShellPlatform::BrowseForFolder(HWND owner, const std::wstring& initial) {
+std::optional<std::wstring> TShellPlatform::BrowseForFolder(HWND owner, const std::wstring& caption,
+                                                            const std::wstring& initial) {
     TBrowseState state{&initial};
     BROWSEINFOW info = {};
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;  // the desktop
-    info.lpszTitle = BrowserTitle;
+    info.lpszTitle = caption.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
     info.lpfn = BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(&state);

@@ -19,9 +19,11 @@ public:
 
     // Shows a message box owned by owner; gives the button pressed (IDOK, ...).
     virtual int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) = 0;
-    // Opens the folder browser owned by owner with initial selected (none when
-    // empty); gives the confirmed folder's path, or none when cancelled.
-    virtual std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& initial) = 0;
+    // Opens the folder browser owned by owner, with the caption above its tree
+    // and initial selected (none when empty); gives the confirmed folder's
+    // path, or none when cancelled.
+    virtual std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& caption,
+                                                        const std::wstring& initial) = 0;
     // The install folder from the registry, or the empty text.
     virtual std::wstring InstallFolder() = 0;
 };
@@ -33,8 +35,9 @@ class TShellPlatform final : public TWin32Platform {
 public:
     // MessageBoxW.
     int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override;
-    // The shell's folder browser, captioned "Папка Дольмена".
-    std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& initial) override;
+    // The shell's folder browser (SHBrowseForFolderW).
+    std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& caption,
+                                                const std::wstring& initial) override;
     // GetInstallFolder().
     std::wstring InstallFolder() override;
 };

@@ -1,5 +1,7 @@
-// The settings window under QTest on the offscreen platform: its controls,
-// what Tab, Enter and Escape do, and what each click does to the client.
+// The settings window under QTest on the offscreen platform: that it shows the
+// window model faithfully (every control with its caption, place and state),
+// that its clicks reach the model and its messages reach the platform, and
+// what Tab, Enter and Escape do.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -10,8 +12,7 @@
 
 #include "ClientCopy.h"
 #include "FakePlatform.h"
-#include "fMain/TweakRun.h"
-#include "fMain/qt/FailureReport.h"
+#include "fMain/WindowModel.h"
 #include "fMain/qt/QtPlatform.h"
 #include "fMain/qt/SettingsWindow.h"
 
@@ -84,13 +85,10 @@ class TSettingsWindowTest : public QObject {
 private slots:
     void initTestCase();
     void WindowIsFixedAtItsPlace();
-    void ControlsStartAsListed_data();
-    void ControlsStartAsListed();
+    void ControlsShowTheModel_data();
+    void ControlsShowTheModel();
     void TabVisitsTheControlsInOrder();
-    void ApplicationTitleComesFromTheFileName_data();
-    void ApplicationTitleComesFromTheFileName();
-    void FailureTextEndsWithAPeriod_data();
-    void FailureTextEndsWithAPeriod();
+    void TicksAndTheFolderReachTheModel();
     void OkWithoutAFolderShowsTheFolderMessage_data();
     void OkWithoutAFolderShowsTheFolderMessage();
     void OkOnTheClientEditsItAndCloses_data();
@@ -123,12 +121,14 @@ void TSettingsWindowTest::WindowIsFixedAtItsPlace() {
 
     QCOMPARE(window.logicalDpiX(), 96);
     QCOMPARE(window.logicalDpiY(), 96);
-    QCOMPARE(window.objectName(), QStringLiteral("fmMain"));
-    QCOMPARE(window.windowTitle(), QString());
-    QCOMPARE(window.pos(), QPoint(337, 178));
-    QCOMPARE(window.size(), QSize(434, 221));
+    const QSize size(MainWindowDef.ClientWidth, MainWindowDef.ClientHeight);
+    QCOMPARE(window.objectName(), QString::fromUtf8(MainWindowDef.Name));
+    QCOMPARE(window.windowTitle(), QString::fromUtf8(MainWindowDef.Title));
+    QCOMPARE(window.pos(), QPoint(MainWindowDef.Left, MainWindowDef.Top));
+    QCOMPARE(window.size(), size);
     window.resize(600, 400);
-    QCOMPARE(window.size(), QSize(434, 221));
+    QCOMPARE(window.size(), size);
+    QCOMPARE(window.font().family(), QString::fromUtf8(MainWindowDef.FontFace));
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -139,56 +139,32 @@ void TSettingsWindowTest::WindowIsFixedAtItsPlace() {
     QCOMPARE(platform.Lookups, 1);
 }
 
-void TSettingsWindowTest::ControlsStartAsListed_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("checked");
-
-    const auto row = [](const char* name, const char* kind, const char* text, QRect geometry, bool bold, bool visible,
-                        bool checked) {
-        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromUtf8(text) << geometry << bold << visible
-                            << checked;
-    };
-    row("edAP", "QLineEdit", "/games/Dolmen Online 3D/", QRect(1, 3, 409, 21), false, true, false);
-    row("btnSelectDir", "QPushButton", "...", QRect(410, 3, 22, 22), false, true, false);
-    row("chbInventory", "QCheckBox", "растягивающаяся котомка", QRect(1, 26, 432, 17), true, true, true);
-    row("chbTremble", "QCheckBox", "убрать тряску экрана при касте \"Тряски\" и \"Землятрясения\"",
-        QRect(1, 46, 432, 17), true, true, true);
-    row("chbDayOnly", "QCheckBox", "всегда день", QRect(1, 67, 432, 17), true, true, true);
-    row("chbFullEnemyInfo", "QCheckBox", "отображение полного названия клана в лупе", QRect(1, 88, 432, 17), true, true,
-        true);
-    row("chbEarthArrow", "QCheckBox", "стрела света вместо каменной стрелы", QRect(1, 109, 432, 17), true, true, true);
-    row("chbAutoreplay", "QCheckBox", "автоответ", QRect(1, 130, 432, 17), true, true, false);
-    row("chbClanChar", "QCheckBox", "кнопка привата в клановом", QRect(1, 150, 432, 17), true, true, true);
-    row("chbSolidChat", "QCheckBox", "отключение кликов сквозь чат", QRect(1, 171, 432, 17), true, true, true);
-    row("chbMakeBU", "QCheckBox", "Создавать резервные копии", QRect(1, 195, 260, 25), true, false, false);
-    row("btnOK", "QPushButton", "OK", QRect(283, 195, 75, 25), true, true, false);
-    row("btnCancel", "QPushButton", "Cancel", QRect(359, 195, 75, 25), true, true, false);
+void TSettingsWindowTest::ControlsShowTheModel_data() {
+    QTest::addColumn<int>("control");
+    for (const TControlDef& def : ControlDefs())
+        QTest::newRow(def.Name) << static_cast<int>(def.Control);
 }
 
-void TSettingsWindowTest::ControlsStartAsListed() {
-    QFETCH(QString, kind);
-    QFETCH(QString, text);
-    QFETCH(QRect, geometry);
-    QFETCH(bool, bold);
-    QFETCH(bool, visible);
-    QFETCH(bool, checked);
+void TSettingsWindowTest::ControlsShowTheModel() {
+    QFETCH(int, control);
+    const TControlDef& def = ControlDefOf(static_cast<TControl>(control));
+    const char* const classes[] = {"QLineEdit", "QPushButton", "QCheckBox"};  // by TControlKind
 
     TFakePlatform platform(QStringLiteral("/games/Dolmen Online 3D/"));
     TfmMain window(platform);
     QVERIFY(ShowActive(window));
-    const QWidget* control = Find(window, QTest::currentDataTag());
-    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-    QCOMPARE(control->property("text").toString(), text);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->font().bold(), bold);
-    QCOMPARE(control->font().pointSize(), 8);
-    QCOMPARE(control->isVisible(), visible);
-    if (const auto* box = qobject_cast<const QCheckBox*>(control)) QCOMPARE(box->isChecked(), checked);
-    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+    const QWidget* widget = Find(window, def.Name);
+    QCOMPARE(widget, window.Control(def.Control));
+    QCOMPARE(widget->parentWidget(), &window);
+    QCOMPARE(widget->metaObject()->className(), classes[static_cast<int>(def.Kind)]);
+    const QString text = def.Control == TControl::edAP ? platform.Folder : QString::fromUtf8(def.Caption);
+    QCOMPARE(widget->property("text").toString(), text);
+    QCOMPARE(widget->geometry(), QRect(def.Place.Left, def.Place.Top, def.Place.Width, def.Place.Height));
+    QCOMPARE(widget->font().bold(), def.Bold);
+    QCOMPARE(widget->font().pointSize(), MainWindowDef.FontPoints);
+    QCOMPARE(widget->isVisible(), def.Visible);
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) QCOMPARE(box->isChecked(), def.Ticked);
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }
@@ -200,10 +176,16 @@ void TSettingsWindowTest::TabVisitsTheControlsInOrder() {
     QVERIFY(ShowActive(window));
     QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("edAP"));
 
-    // Tab skips the hidden backup box; the declared order holds it before OK.
-    const QStringList visited = {"btnSelectDir",  "chbInventory", "chbTremble",   "chbDayOnly", "chbFullEnemyInfo",
-                                 "chbAutoreplay", "chbClanChar",  "chbSolidChat", "btnOK",      "btnCancel",
-                                 "chbEarthArrow", "edAP"};
+    // Tab visits the visible controls in the model's order and skips the
+    // hidden backup box, which the declared order holds in its place.
+    QStringList declared;
+    QStringList visited;
+    for (const TControlDef& def : ControlDefs()) {
+        declared << QString::fromUtf8(def.Name);
+        if (def.Visible) visited << QString::fromUtf8(def.Name);
+    }
+    declared.removeFirst();  // the chain starts after edAP
+    visited.append(visited.takeFirst());
     QStringList seen;
     for (qsizetype i = 0; i < visited.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -219,53 +201,29 @@ void TSettingsWindowTest::TabVisitsTheControlsInOrder() {
          widget = widget->nextInFocusChain()) {
         if (widget->parentWidget() == &window) chain << widget->objectName();
     }
-    QStringList declared = visited.mid(0, visited.size() - 1);
-    declared.insert(declared.indexOf("btnOK"), QStringLiteral("chbMakeBU"));
     QCOMPARE(chain, declared);
 }
 
-void TSettingsWindowTest::ApplicationTitleComesFromTheFileName_data() {
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("title");
-    const auto row = [](const char* name, const char* fileName, const char* title) {
-        QTest::newRow(name) << QString::fromUtf8(fileName) << QString::fromUtf8(title);
-    };
-    row("program", "dolmen-tweaks", "dolmen-tweaks");
-    row("extension", "DolmenTweaks.exe", "Dolmentweaks");
-    row("first dot", "a.b.c", "a");
-    row("Cyrillic", "ТВИКИ.exe", "Твики");
-    row("dot first", ".hidden", "");
-    row("empty", "", "");
-}
-
-void TSettingsWindowTest::ApplicationTitleComesFromTheFileName() {
-    QFETCH(QString, fileName);
-    QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(fileName), title);
-}
-
-void TSettingsWindowTest::FailureTextEndsWithAPeriod_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    const auto row = [](const char* name, const char* message, const char* shown) {
-        QTest::newRow(name) << QString::fromUtf8(message) << QString::fromUtf8(shown);
-    };
-    row("letter", "No such file or directory", "No such file or directory.");
-    row("Cyrillic letter", "Нет файла", "Нет файла.");
-    row("digit", "line 3", "line 3.");
-    row("colon", "at:", "at:.");
-    row("quote", "file \"x\"", "file \"x\"");
-    row("exclamation", "Wrong!", "Wrong!");
-    row("parenthesis", "Wrong (here)", "Wrong (here)");
-    row("period", "Done.", "Done.");
-    row("comma", "a,", "a,");
-    row("empty", "", "");
-}
-
-void TSettingsWindowTest::FailureTextEndsWithAPeriod() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(QString::fromStdString(FailureText(message.toStdString())), shown);
+void TSettingsWindowTest::TicksAndTheFolderReachTheModel() {
+    TFakePlatform platform;
+    TfmMain window(platform);
+    QVERIFY(ShowActive(window));
+    for (const TControlDef& box : ControlDefs()) {
+        if (!box.Tweak) continue;
+        for (const TControlDef& other : ControlDefs()) {
+            if (other.Kind == TControlKind::CheckBox) {
+                Find<QCheckBox>(window, other.Name)->setChecked(other.Control == box.Control);
+            }
+        }
+        const TTweakInputs inputs = window.Model().Inputs();
+        for (int tweak = 0; tweak < TweakCount; ++tweak)
+            QCOMPARE(inputs.Tweaks.Ticked[tweak], tweak == static_cast<int>(*box.Tweak));
+        QVERIFY(!inputs.MakeBackups);
+    }
+    Find<QCheckBox>(window, "chbMakeBU")->setChecked(true);
+    Find<QLineEdit>(window, "edAP")->setText(QStringLiteral("/игры/Dolmen "));
+    QVERIFY(window.Model().Inputs().MakeBackups);
+    QCOMPARE(window.Model().Inputs().FolderText, std::string("/игры/Dolmen "));
 }
 
 void TSettingsWindowTest::OkWithoutAFolderShowsTheFolderMessage_data() {
@@ -417,11 +375,8 @@ void TSettingsWindowTest::FolderChooserSetsOnlyAConfirmedFolder_data() {
         QTest::newRow(name) << text << initial << confirmed << chosen << result;
     };
     const QString folder = QString::fromStdString(SampleClient().string());
-    const QString none;
-    row("cancelled: text kept untrimmed", "  " + folder + "\t", folder, false, none, "  " + folder + "\t");
-    row("confirmed: the chosen folder", " " + folder + " ", folder, true, "/chosen/Dolmen", "/chosen/Dolmen");
-    row("missing folder: no initial", "/no/such/dolmen", none, false, none, "/no/such/dolmen");
-    row("root confirmed", none, none, true, "/", "/");
+    row("cancelled: text kept untrimmed", "  " + folder + "\t", folder, false, {}, "  " + folder + "\t");
+    row("confirmed: the chosen folder", " " + folder + " ", folder, true, "/chosen/Игры Dolmen", "/chosen/Игры Dolmen");
 }
 
 void TSettingsWindowTest::FolderChooserSetsOnlyAConfirmedFolder() {
@@ -438,7 +393,7 @@ void TSettingsWindowTest::FolderChooserSetsOnlyAConfirmedFolder() {
 
     QTest::mouseClick(Find<QPushButton>(window, "btnSelectDir"), Qt::LeftButton);
     QCOMPARE(platform.Choices.size(), size_t{1});
-    QCOMPARE(platform.Choices.front().Caption, QStringLiteral("Папка Дольмена"));
+    QCOMPARE(platform.Choices.front().Caption, QString::fromUtf8(FolderChooserCaption));
     QCOMPARE(platform.Choices.front().Initial, initial);
     QCOMPARE(Find<QLineEdit>(window, "edAP")->text(), result);
     QVERIFY(platform.Messages.empty());

@@ -1,10 +1,11 @@
-// The application's title and its standard failure report, once in a real
-// message box.
+// The program's file name, which gives the application's title, and the
+// standard failure report, once in a real message box.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "Win32TestKit.h"
+#include "fMain/WindowModel.h"
 #include "fMain/win32/Application.h"
 #include "fMain/win32/TfmMain.h"
 #include "fMain/win32/WideText.h"
@@ -14,43 +15,19 @@ namespace {
 using namespace DolmenTweaks::Win32;
 using namespace DolmenTweaksWin32Test;
 
-TEST(Application, TitleIsTheProgramNameUpToItsFirstDotWithTheRestLowerCase) {
+TEST(Application, TheProgramsFileNameFollowsTheLastSeparatorOfItsPath) {
     struct Case {
         const wchar_t* Path;
-        const wchar_t* Title;
+        const char* FileName;
     };
     const Case cases[] = {
-        {L"C:\\Games\\DolmenTweaks.exe", L"Dolmentweaks"},
-        {L"C:\\Games.Old\\DOLMEN.TWEAKS.EXE", L"Dolmen"},
-        {L"dolmenTweaks.exe", L"dolmentweaks"},
-        {L"Z:/work/ИГРА.exe", L"Игра"},
-        {L"C:\\bin\\NoExtension", L"Noextension"},
-        {L"C:\\bin\\.hidden", L""},
+        {L"C:\\Games.Old\\DOLMEN.TWEAKS.EXE", "DOLMEN.TWEAKS.EXE"},
+        {L"Z:/work/ИГРА.exe", "ИГРА.exe"},
+        {L"DolmenTweaks.exe", "DolmenTweaks.exe"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TitleOfModule(c.Path), c.Title) << Utf8OfWide(c.Path);
-    EXPECT_EQ(ApplicationTitle(), L"Dolmentweakswin32tests");
-}
-
-TEST(Application, ReportAddsAPeriodWhenTheTextEndsAfterOne) {
-    struct Case {
-        const wchar_t* Message;
-        const wchar_t* Shown;
-    };
-    const Case cases[] = {
-        {L"Cannot open file \"C:\\a.xml\". File not found", L"Cannot open file \"C:\\a.xml\". File not found."},
-        {L"Не удалось найти путь!", L"Не удалось найти путь!"},
-        {L"Ошибка (в строке)", L"Ошибка (в строке)"},
-        {L"Уже с точкой.", L"Уже с точкой."},
-        {L"Кончается на 7", L"Кончается на 7."},
-        {L"Кончается буквой я", L"Кончается буквой я."},
-        {L"a comma,", L"a comma,"},
-        {L"a dash-", L"a dash-"},
-        {L"a slash/", L"a slash/."},
-        {L"", L""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FailureReportText(c.Message), c.Shown) << Utf8OfWide(c.Message);
+        EXPECT_EQ(ProgramFileNameOf(c.Path), c.FileName) << Utf8OfWide(c.Path);
+    EXPECT_EQ(DolmenTweaks::ApplicationTitle(ProgramFileName()), "Dolmentweakswin32tests");
 }
 
 TEST(Application, ReportIsARealMessageBoxOwnedByTheWindow) {

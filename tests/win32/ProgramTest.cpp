@@ -9,6 +9,7 @@
 
 #include "Win32TestKit.h"
 #include "fMain/InstallFolder.h"
+#include "fMain/WindowModel.h"
 #include "fMain/win32/Resources.h"
 #include "fMain/win32/TfmMain.h"
 #include "fMain/win32/WideText.h"
@@ -30,6 +31,7 @@ protected:
     TRecordingPlatform Quiet;
     TfmMain Owner{Quiet, GetModuleHandleW(nullptr)};
     TShellPlatform Shell;
+    const std::wstring Caption = WideOfUtf8(DolmenTweaks::FolderChooserCaption);
 
     void SetUp() override { Owner.Show(SW_SHOWNOACTIVATE); }
 };
@@ -42,11 +44,11 @@ TEST_F(ShellBrowser, ConfirmingGivesTheInitialFolderAndARootKeepsItsBackslash) {
     for (const std::wstring& folder : {std::wstring(system), std::wstring(L"C:\\")}) {
         SCOPED_TRACE(Utf8OfWide(folder));
         const TDialogCloser closer(IDOK);
-        const std::optional<std::wstring> chosen = Shell.BrowseForFolder(Owner.Handle(), folder);
+        const std::optional<std::wstring> chosen = Shell.BrowseForFolder(Owner.Handle(), Caption, folder);
         ASSERT_TRUE(closer.Seen());
         EXPECT_EQ(closer.Seen()->Owner, Owner.Handle());
         const std::vector<std::wstring>& texts = closer.Seen()->Texts;
-        EXPECT_NE(std::find(texts.begin(), texts.end(), L"Папка Дольмена"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), Caption), texts.end());
         ASSERT_TRUE(chosen);
         EXPECT_EQ(fs::path(*chosen), fs::path(folder));
         if (folder.size() == 3) {
@@ -58,7 +60,7 @@ TEST_F(ShellBrowser, ConfirmingGivesTheInitialFolderAndARootKeepsItsBackslash) {
 TEST_F(ShellBrowser, CancellingGivesNothingAndRestoresTheErrorMode) {
     SetErrorMode(0);
     const TDialogCloser closer(IDCANCEL);
-    EXPECT_FALSE(Shell.BrowseForFolder(Owner.Handle(), L""));
+    EXPECT_FALSE(Shell.BrowseForFolder(Owner.Handle(), Caption, L""));
     EXPECT_TRUE(closer.Seen());
     EXPECT_EQ(SetErrorMode(0), 0u);
 }
@@ -141,7 +143,8 @@ public:
                     auto& s = *reinterpret_cast<TSearch*>(data);
                     DWORD owner = 0;
                     GetWindowThreadProcessId(window, &owner);
-                    if (owner != s.ProcessId || ClassOf(window) != MainWindowClass || !IsWindowVisible(window)) {
+                    if (owner != s.ProcessId || ClassOf(window) != WideOfUtf8(DolmenTweaks::MainWindowDef.ClassName) ||
+                        !IsWindowVisible(window)) {
                         return TRUE;
                     }
                     s.Found = window;
@@ -176,12 +179,12 @@ TEST(Program, StartsWithTheRegistrysFolderAndEndsWhenClosed) {
     const HWND window = program.Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(TextOf(window), L"");
-    const HWND edAP = GetDlgItem(window, IdAP);
+    const HWND edAP = GetDlgItem(window, ControlId(DolmenTweaks::TControl::edAP));
     ASSERT_NE(edAP, nullptr);
     if (written) {
         EXPECT_EQ(TextOf(edAP), L"C:\\Игры\\Dolmen Online\\");
     }
-    EXPECT_EQ(TextOf(GetDlgItem(window, IdCancel)), L"Cancel");
+    EXPECT_EQ(TextOf(GetDlgItem(window, ControlId(DolmenTweaks::TControl::btnCancel))), L"Cancel");
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.ExitCode(30000), std::optional<DWORD>(0));

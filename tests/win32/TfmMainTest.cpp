@@ -1,12 +1,14 @@
-// The settings window through its messages: where its controls stand and how
-// they look, the keyboard, and what OK, Cancel and "..." do.
+// The settings window through its messages: that it shows the window model
+// faithfully (every control with its caption, place, state and font, at any
+// dpi), the keyboard of the dialog manager, and that its clicks reach the
+// model and the model's messages and folder browser reach the platform.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "AnsiXml/XmlStream.h"
 #include "Win32TestKit.h"
-#include "fMain/win32/Application.h"
+#include "fMain/WindowModel.h"
 #include "fMain/win32/TfmMain.h"
 #include "fMain/win32/WideText.h"
 
@@ -45,48 +47,21 @@ protected:
         return taken;
     }
     bool IsOpen() const { return Form->Handle() != nullptr; }
-    void SetFolder(const std::wstring& text) { SetWindowTextW(Form->edAP, text.c_str()); }
+    HWND Of(TControl control) const { return Form->Control(control); }
+    void SetFolder(const std::wstring& text) { SetWindowTextW(Of(TControl::edAP), text.c_str()); }
     static bool Ticked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     static void Tick(HWND box, bool ticked) { SendMessageW(box, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0); }
 };
 
 // ---- Layout ----
 
-// The kinds of control.
-enum class TKind { Edit, Push, Check };
-
-// One control as the window must show it.
-struct TExpectedControl {
-    const char* Name;
-    HWND TfmMain::*Field;
-    TKind Kind;
-    bool Bold;
-    bool Ticked;
-    bool Visible;
-    bool Group;
-    RECT Place;  // left, top, right, bottom at 96 dpi
-    const wchar_t* Caption;
-};
-
-// The controls in tab order.
-// clang-format off
-const TExpectedControl ExpectedControls[] = {
-    //                                            kind          bold   ticked visible group  place
-    {"edAP",             &TfmMain::edAP,             TKind::Edit,  false, false, true,  true,  {1, 3, 410, 24},     L""},
-    {"btnSelectDir",     &TfmMain::btnSelectDir,     TKind::Push,  false, false, true,  true,  {410, 3, 432, 25},   L"..."},
-    {"chbInventory",     &TfmMain::chbInventory,     TKind::Check, true,  true,  true,  true,  {1, 26, 433, 43},    L"растягивающаяся котомка"},
-    {"chbTremble",       &TfmMain::chbTremble,       TKind::Check, true,  true,  true,  false, {1, 46, 433, 63},    L"убрать тряску экрана при касте \"Тряски\" и \"Землятрясения\""},
-    {"chbDayOnly",       &TfmMain::chbDayOnly,       TKind::Check, true,  true,  true,  false, {1, 67, 433, 84},    L"всегда день"},
-    {"chbFullEnemyInfo", &TfmMain::chbFullEnemyInfo, TKind::Check, true,  true,  true,  false, {1, 88, 433, 105},   L"отображение полного названия клана в лупе"},
-    {"chbAutoreplay",    &TfmMain::chbAutoreplay,    TKind::Check, true,  false, true,  false, {1, 130, 433, 147},  L"автоответ"},
-    {"chbClanChar",      &TfmMain::chbClanChar,      TKind::Check, true,  true,  true,  false, {1, 150, 433, 167},  L"кнопка привата в клановом"},
-    {"chbSolidChat",     &TfmMain::chbSolidChat,     TKind::Check, true,  true,  true,  false, {1, 171, 433, 188},  L"отключение кликов сквозь чат"},
-    {"chbMakeBU",        &TfmMain::chbMakeBU,        TKind::Check, true,  false, false, false, {1, 195, 261, 220},  L"Создавать резервные копии"},
-    {"btnOK",            &TfmMain::btnOK,            TKind::Push,  true,  false, true,  true,  {283, 195, 358, 220}, L"OK"},
-    {"btnCancel",        &TfmMain::btnCancel,        TKind::Push,  true,  false, true,  false, {359, 195, 434, 220}, L"Cancel"},
-    {"chbEarthArrow",    &TfmMain::chbEarthArrow,    TKind::Check, true,  true,  true,  true,  {1, 109, 433, 126},  L"стрела света вместо каменной стрелы"},
-};
-// clang-format on
+// The controls that start a group of the arrow keys: each where the kind of
+// control changes along the tab order.
+bool StartsGroup(TControl control) {
+    using enum TControl;
+    return control == edAP || control == btnSelectDir || control == chbInventory || control == btnOK ||
+           control == chbEarthArrow;
+}
 
 // The dpi the window was laid out for, and a length at 96 dpi scaled to it.
 UINT TestDpi() {
@@ -101,8 +76,8 @@ LONG Scaled(LONG length) {
 
 TEST_F(Window, IsAFixedDialogFrameWithAnEmptyTitleAtItsStartPosition) {
     const HWND window = Form->Handle();
-    EXPECT_EQ(ClassOf(window), L"TfmMain");
-    EXPECT_EQ(TextOf(window), L"");
+    EXPECT_EQ(ClassOf(window), WideOfUtf8(MainWindowDef.ClassName));
+    EXPECT_EQ(TextOf(window), WideOfUtf8(MainWindowDef.Title));
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
@@ -119,43 +94,44 @@ TEST_F(Window, IsAFixedDialogFrameWithAnEmptyTitleAtItsStartPosition) {
 
     RECT client = {};
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, Scaled(434));
-    EXPECT_EQ(client.bottom, Scaled(221));
+    EXPECT_EQ(client.right, Scaled(MainWindowDef.ClientWidth));
+    EXPECT_EQ(client.bottom, Scaled(MainWindowDef.ClientHeight));
     RECT frame = {};
     GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.left, 337);
-    EXPECT_EQ(frame.top, 178);
+    EXPECT_EQ(frame.left, MainWindowDef.Left);
+    EXPECT_EQ(frame.top, MainWindowDef.Top);
 }
 
-TEST_F(Window, ControlsStandWhereTheLayoutPutsThem) {
-    for (const TExpectedControl& expected : ExpectedControls) {
-        SCOPED_TRACE(expected.Name);
-        const HWND control = (*Form).*expected.Field;
+TEST_F(Window, ControlsShowTheModel) {
+    for (const TControlDef& def : ControlDefs()) {
+        SCOPED_TRACE(def.Name);
+        const HWND control = Of(def.Control);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(GetParent(control), Form->Handle());
-        EXPECT_EQ(ClassOf(control), expected.Kind == TKind::Edit ? L"Edit" : L"Button");
-        EXPECT_EQ(TextOf(control), expected.Caption);
+        EXPECT_EQ(GetDlgCtrlID(control), ControlId(def.Control));
+        EXPECT_EQ(ClassOf(control), def.Kind == TControlKind::Edit ? L"Edit" : L"Button");
+        EXPECT_EQ(TextOf(control), WideOfUtf8(def.Caption));
 
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-        if (expected.Kind != TKind::Edit) {
+        if (def.Kind != TControlKind::Edit) {
             EXPECT_EQ(style & BS_TYPEMASK,
-                      static_cast<DWORD>(expected.Kind == TKind::Push ? BS_PUSHBUTTON : BS_AUTOCHECKBOX));
+                      static_cast<DWORD>(def.Kind == TControlKind::PushButton ? BS_PUSHBUTTON : BS_AUTOCHECKBOX));
         }
         EXPECT_NE(style & WS_TABSTOP, 0u);
-        EXPECT_EQ((style & WS_GROUP) != 0, expected.Group);
-        EXPECT_EQ((style & WS_VISIBLE) != 0, expected.Visible);
-        EXPECT_EQ(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED, expected.Ticked);
+        EXPECT_EQ((style & WS_GROUP) != 0, StartsGroup(def.Control));
+        EXPECT_EQ((style & WS_VISIBLE) != 0, def.Visible);
+        EXPECT_EQ(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED, def.Ticked);
 
         const RECT place = ChildRect(control);
-        EXPECT_EQ(place.left, Scaled(expected.Place.left));
-        EXPECT_EQ(place.top, Scaled(expected.Place.top));
-        EXPECT_EQ(place.right, Scaled(expected.Place.right));
-        EXPECT_EQ(place.bottom, Scaled(expected.Place.bottom));
+        EXPECT_EQ(place.left, Scaled(def.Place.Left));
+        EXPECT_EQ(place.top, Scaled(def.Place.Top));
+        EXPECT_EQ(place.right, Scaled(def.Place.Left + def.Place.Width));
+        EXPECT_EQ(place.bottom, Scaled(def.Place.Top + def.Place.Height));
 
         LOGFONTW font = {};
         ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
-        EXPECT_EQ(font.lfHeight, -MulDiv(8, static_cast<int>(TestDpi()), 72));
-        EXPECT_EQ(font.lfWeight, expected.Bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(font.lfHeight, -MulDiv(MainWindowDef.FontPoints, static_cast<int>(TestDpi()), 72));
+        EXPECT_EQ(font.lfWeight, def.Bold ? FW_BOLD : FW_NORMAL);
     }
 }
 
@@ -168,30 +144,30 @@ TEST_F(Window, ANewDpiScalesTheControlsAndTheFonts) {
     GetWindowRect(Form->Handle(), &frame);
     EXPECT_EQ(frame.left, suggested.left);
     EXPECT_EQ(frame.bottom, suggested.bottom);
-    for (const TExpectedControl& expected : ExpectedControls) {
-        SCOPED_TRACE(expected.Name);
-        const HWND control = (*Form).*expected.Field;
+    for (const TControlDef& def : ControlDefs()) {
+        SCOPED_TRACE(def.Name);
+        const HWND control = Of(def.Control);
         const RECT place = ChildRect(control);
-        const RECT& at96 = expected.Place;
-        EXPECT_EQ(place.left, MulDiv(at96.left, Dpi, 96));
-        EXPECT_EQ(place.top, MulDiv(at96.top, Dpi, 96));
-        EXPECT_EQ(place.right - place.left, MulDiv(at96.right - at96.left, Dpi, 96));
-        EXPECT_EQ(place.bottom - place.top, MulDiv(at96.bottom - at96.top, Dpi, 96));
+        EXPECT_EQ(place.left, MulDiv(def.Place.Left, Dpi, 96));
+        EXPECT_EQ(place.top, MulDiv(def.Place.Top, Dpi, 96));
+        EXPECT_EQ(place.right - place.left, MulDiv(def.Place.Width, Dpi, 96));
+        EXPECT_EQ(place.bottom - place.top, MulDiv(def.Place.Height, Dpi, 96));
         LOGFONTW font = {};
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
         EXPECT_EQ(font.lfHeight, -16);  // 8 points at 144 dpi
-        EXPECT_EQ(font.lfWeight, expected.Bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(font.lfWeight, def.Bold ? FW_BOLD : FW_NORMAL);
     }
 }
 
 TEST_F(Window, FontIsMsSansSerifOrTheMessageBoxFontInItsStead) {
     LOGFONTW font = {};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form->edAP, WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Of(TControl::edAP), WM_GETFONT, 0, 0)), sizeof font, &font);
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     const std::wstring face = font.lfFaceName;
-    EXPECT_TRUE(face == L"MS Sans Serif" || face == metrics.lfMessageFont.lfFaceName) << Utf8OfWide(face);
+    EXPECT_TRUE(face == WideOfUtf8(MainWindowDef.FontFace) || face == metrics.lfMessageFont.lfFaceName)
+        << Utf8OfWide(face);
 }
 
 TEST_F(Window, NoControlAnswersToTheIdsOfEnterAndEscape) {
@@ -203,7 +179,7 @@ TEST_F(Window, StartsWithThePlatformsInstallFolder) {
     Form.reset();
     Platform.Folder = L"C:\\Игры\\Dolmen\\";
     Open();
-    EXPECT_EQ(TextOf(Form->edAP), L"C:\\Игры\\Dolmen\\");
+    EXPECT_EQ(TextOf(Of(TControl::edAP)), L"C:\\Игры\\Dolmen\\");
 }
 
 // ---- Keyboard ----
@@ -213,16 +189,16 @@ TEST_F(Window, ChildrenStandInTabOrderAndTabSkipsTheHiddenBox) {
     for (HWND child = GetWindow(Form->Handle(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
     std::vector<HWND> expected;
-    for (const TExpectedControl& control : ExpectedControls)
-        expected.push_back((*Form).*control.Field);
+    for (const TControlDef& def : ControlDefs())
+        expected.push_back(Of(def.Control));
     EXPECT_EQ(children, expected);
 
     // From edAP round to edAP again, past every visible control once.
     std::vector<HWND> visible;
-    for (const TExpectedControl& control : ExpectedControls)
-        if (control.Visible) visible.push_back((*Form).*control.Field);
+    for (const TControlDef& def : ControlDefs())
+        if (def.Visible) visible.push_back(Of(def.Control));
     std::vector<HWND> walk;
-    HWND at = Form->edAP;
+    HWND at = Of(TControl::edAP);
     for (size_t i = 0; i < visible.size(); ++i)
         walk.push_back(at = GetNextDlgTabItem(Form->Handle(), at, FALSE));
     std::rotate(visible.begin(), visible.begin() + 1, visible.end());
@@ -230,18 +206,19 @@ TEST_F(Window, ChildrenStandInTabOrderAndTabSkipsTheHiddenBox) {
 }
 
 TEST_F(Window, TabMovesTheFocusToTheNextControl) {
-    SetFocus(Form->edAP);
-    if (GetFocus() != Form->edAP) GTEST_SKIP() << "this desktop gives the window no focus";
-    EXPECT_TRUE(PressKey(Form->edAP, VK_TAB));
-    EXPECT_EQ(GetFocus(), Form->btnSelectDir);
-    SetFocus(Form->btnCancel);
-    EXPECT_TRUE(PressKey(Form->btnCancel, VK_TAB));
-    EXPECT_EQ(GetFocus(), Form->chbEarthArrow);
+    using enum TControl;
+    SetFocus(Of(edAP));
+    if (GetFocus() != Of(edAP)) GTEST_SKIP() << "this desktop gives the window no focus";
+    EXPECT_TRUE(PressKey(Of(edAP), VK_TAB));
+    EXPECT_EQ(GetFocus(), Of(btnSelectDir));
+    SetFocus(Of(btnCancel));
+    EXPECT_TRUE(PressKey(Of(btnCancel), VK_TAB));
+    EXPECT_EQ(GetFocus(), Of(chbEarthArrow));
 }
 
 TEST_F(Window, EnterAndEscapeDoNothing) {
     SetFolder(L"  ");
-    for (const HWND control : {Form->edAP, Form->chbInventory}) {
+    for (const HWND control : {Of(TControl::edAP), Of(TControl::chbInventory)}) {
         for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
             SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Escape");
             EXPECT_TRUE(PressKey(control, key));
@@ -249,39 +226,26 @@ TEST_F(Window, EnterAndEscapeDoNothing) {
             EXPECT_TRUE(Platform.Messages.empty());  // OK would have shown the folder message
         }
     }
-    EXPECT_EQ(TextOf(Form->edAP), L"  ");
+    EXPECT_EQ(TextOf(Of(TControl::edAP)), L"  ");
 }
 
 // ---- OK ----
 
-TEST_F(Window, InputsAreTheControlsState) {
-    struct Case {
-        HWND TfmMain::*Box;
-        TTweak Tweak;
-    };
-    const Case cases[] = {
-        {&TfmMain::chbTremble, TTweak::Tremble},       {&TfmMain::chbInventory, TTweak::Inventory},
-        {&TfmMain::chbDayOnly, TTweak::DayOnly},       {&TfmMain::chbFullEnemyInfo, TTweak::FullEnemyInfo},
-        {&TfmMain::chbEarthArrow, TTweak::EarthArrow}, {&TfmMain::chbAutoreplay, TTweak::Autoreplay},
-        {&TfmMain::chbClanChar, TTweak::ClanChar},     {&TfmMain::chbSolidChat, TTweak::SolidChat},
-    };
-    const TTweakInputs initial = Form->Inputs();
-    for (int tweak = 0; tweak < TweakCount; ++tweak)
-        EXPECT_EQ(initial.Tweaks.Ticked[tweak], TTweakSelection::Initial().Ticked[tweak]) << tweak;
-    EXPECT_FALSE(initial.MakeBackups);
-
-    for (const Case& c : cases) {
-        for (const Case& other : cases)
-            Tick((*Form).*other.Box, false);
-        Tick((*Form).*c.Box, true);
-        const TTweakInputs inputs = Form->Inputs();
+TEST_F(Window, TicksAndTheFolderReachTheModel) {
+    for (const TControlDef& box : ControlDefs()) {
+        if (!box.Tweak) continue;
+        SCOPED_TRACE(box.Name);
+        for (const TControlDef& other : ControlDefs())
+            if (other.Kind == TControlKind::CheckBox) Tick(Of(other.Control), other.Control == box.Control);
+        const TTweakInputs inputs = Form->Model().Inputs();
         for (int tweak = 0; tweak < TweakCount; ++tweak)
-            EXPECT_EQ(inputs.Tweaks.Ticked[tweak], tweak == static_cast<int>(c.Tweak)) << static_cast<int>(c.Tweak);
+            EXPECT_EQ(inputs.Tweaks.Ticked[tweak], tweak == static_cast<int>(*box.Tweak)) << tweak;
+        EXPECT_FALSE(inputs.MakeBackups);
     }
-    Tick(Form->chbMakeBU, true);
+    Tick(Of(TControl::chbMakeBU), true);
     SetFolder(L"C:\\Игры\\Dolmen ");
-    EXPECT_TRUE(Form->Inputs().MakeBackups);
-    EXPECT_EQ(Form->Inputs().FolderText, "C:\\Игры\\Dolmen ");
+    EXPECT_TRUE(Form->Model().Inputs().MakeBackups);
+    EXPECT_EQ(Form->Model().Inputs().FolderText, "C:\\Игры\\Dolmen ");
 }
 
 TEST_F(Window, OkWithoutAFolderShowsTheFolderMessageAndStaysOpen) {
@@ -289,16 +253,16 @@ TEST_F(Window, OkWithoutAFolderShowsTheFolderMessageAndStaysOpen) {
         SCOPED_TRACE(Utf8OfWide(folder));
         Platform.Messages.clear();
         SetFolder(folder);
-        Click(Form->btnOK);
+        Click(Of(TControl::btnOK));
         ASSERT_EQ(Platform.Messages.size(), 1u);
         EXPECT_EQ(Platform.Messages[0].Owner, Form->Handle());
         EXPECT_EQ(Platform.Messages[0].Text, FolderMessage);
         EXPECT_EQ(Platform.Messages[0].Caption, L"");
         EXPECT_EQ(Platform.Messages[0].Flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
         EXPECT_TRUE(IsOpen());
-        EXPECT_EQ(TextOf(Form->edAP), folder);
+        EXPECT_EQ(TextOf(Of(TControl::edAP)), folder);
     }
-    Click(Form->btnCancel);
+    Click(Of(TControl::btnCancel));
     EXPECT_FALSE(IsOpen());
 }
 
@@ -306,7 +270,7 @@ TEST_F(Window, OkOnTheSampleClientEditsItsFilesAndCloses) {
     const TTempFolder temp;
     const fs::path client = CopySampleClient(temp);
     SetFolder(L" " + client.wstring() + L"\\ ");
-    Click(Form->btnOK);
+    Click(Of(TControl::btnOK));
     EXPECT_TRUE(Platform.Messages.empty());
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Destroyed, 1);
@@ -321,7 +285,7 @@ TEST_F(Window, AFailingRunShowsTheFailureReportAndStaysOpen) {
     const std::string effectsBefore = ReadBytes(client / "data" / "xml" / "effects.xml");
     SetFolder(client.wstring());
 
-    Click(Form->btnOK);
+    Click(Of(TControl::btnOK));
     ASSERT_EQ(Platform.Messages.size(), 1u);
     const TShownMessage& report = Platform.Messages[0];
     const std::wstring start =
@@ -334,7 +298,7 @@ TEST_F(Window, AFailingRunShowsTheFailureReportAndStaysOpen) {
     EXPECT_EQ(report.Owner, Form->Handle());
 
     EXPECT_TRUE(IsOpen());
-    EXPECT_EQ(TextOf(Form->edAP), client.wstring());
+    EXPECT_EQ(TextOf(Of(TControl::edAP)), client.wstring());
     EXPECT_NE(ReadBytes(client / "data" / "xml" / "effects.xml"), effectsBefore);  // step 1 stays saved
 }
 
@@ -347,7 +311,7 @@ TEST_F(Window, CancelAndTheCloseButtonCloseWithoutTouchingAFile) {
         const fs::path client = CopySampleClient(temp);
         SetFolder(client.wstring());
         if (byCancel) {
-            Click(Form->btnCancel);
+            Click(Of(TControl::btnCancel));
         } else {
             SendMessageW(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
         }
@@ -362,36 +326,24 @@ TEST_F(Window, CancelAndTheCloseButtonCloseWithoutTouchingAFile) {
 
 // ---- Folder browser ----
 
-TEST_F(Window, FolderBrowserStartsOnAnExistingFolderOnly) {
+TEST_F(Window, FolderBrowserIsOwnedByTheWindowAndGetsTheModelsCaptionAndFolder) {
     const TTempFolder temp;
-    struct Case {
-        std::wstring Text;
-        std::wstring Initial;
-    };
-    const Case cases[] = {
-        {L" \t" + temp.Path().wstring() + L"  ", temp.Path().wstring()},
-        {temp.Path().wstring() + L"\\missing", L""},
-        {(SampleClient() / "data" / "xml" / "effects.xml").wstring(), L""},  // a file
-        {L"", L""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8OfWide(c.Text));
-        Platform.Browses.clear();
-        SetFolder(c.Text);
-        Click(Form->btnSelectDir);
-        ASSERT_EQ(Platform.Browses.size(), 1u);
-        EXPECT_EQ(Platform.Browses[0].Owner, Form->Handle());
-        EXPECT_EQ(Platform.Browses[0].Initial, c.Initial);
-        EXPECT_EQ(TextOf(Form->edAP), c.Text);  // cancelled: untouched, also untrimmed
-    }
+    const std::wstring text = L" \t" + temp.Path().wstring() + L"  ";
+    SetFolder(text);
+    Click(Of(TControl::btnSelectDir));
+    ASSERT_EQ(Platform.Browses.size(), 1u);
+    EXPECT_EQ(Platform.Browses[0].Owner, Form->Handle());
+    EXPECT_EQ(Platform.Browses[0].Caption, WideOfUtf8(FolderChooserCaption));
+    EXPECT_EQ(Platform.Browses[0].Initial, temp.Path().wstring());
+    EXPECT_EQ(TextOf(Of(TControl::edAP)), text);  // cancelled: untouched
 }
 
 TEST_F(Window, AConfirmedFolderReplacesTheText) {
     for (const std::wstring chosen : {L"C:\\Игры\\Dolmen", L"D:\\"}) {
         SetFolder(L"  old text ");
         Platform.BrowseResult = chosen;
-        Click(Form->btnSelectDir);
-        EXPECT_EQ(TextOf(Form->edAP), chosen);
+        Click(Of(TControl::btnSelectDir));
+        EXPECT_EQ(TextOf(Of(TControl::edAP)), chosen);
     }
     EXPECT_TRUE(IsOpen());
 }

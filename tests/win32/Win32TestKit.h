@@ -37,6 +37,7 @@ struct TShownMessage {
 // One folder browser the window asked for.
 struct TBrowse {
     HWND Owner;
+    std::wstring Caption;
     std::wstring Initial;
 };
 
@@ -52,8 +53,9 @@ public:
         Messages.push_back({owner, text, caption, flags});
         return IDOK;
     }
-    std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& initial) override {
-        Browses.push_back({owner, initial});
+    std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& caption,
+                                                const std::wstring& initial) override {
+        Browses.push_back({owner, caption, initial});
         return BrowseResult;
     }
     std::wstring InstallFolder() override { return Folder; }
