@@ -2,7 +2,6 @@
 #include "fMain/TweakRun.h"
 
 #include "AnsiXml/XmlStream.h"
-#include "fMain/ChatLine.h"
 #include "fMain/ClientPaths.h"
 #include "fMain/TweakEdits.h"
 
@@ -17,34 +16,17 @@ namespace {
 
 // ---- Steps ----
 
-// One step of the run: its tweak and its file relative to the base path.
-struct TStep {
-    TTweak Tweak;
-    const char* RelativePath;
-};
-
-// The steps in the order of the run.
-constexpr TStep Steps[TweakCount] = {
-    {TTweak::Tremble, "data\\xml\\effects.xml"},
-    {TTweak::Inventory, "data\\interface\\new\\inventory.xml"},
-    {TTweak::DayOnly, "data\\xml\\location_1\\environment.xml"},
-    {TTweak::FullEnemyInfo, "data\\interface\\new\\enemy_info.xml"},
-    {TTweak::EarthArrow, "data\\xml\\effects.xml"},
-    {TTweak::Autoreplay, "Data\\autoreplay.xml"},
-    {TTweak::ClanChar, "data\\interface\\new\\politics.xml"},
-    {TTweak::SolidChat, "data\\interface\\new\\chat.xml"},
-};
-
 // Runs one step on the file at path (a full path) and notes what it wrote.
 void RunStep(TTweak tweak, const std::string& path, bool makeBackups, TTweakReport& report) {
     const auto written = [&](const std::string& file) { report.WrittenFiles.push_back({tweak, file}); };
+    const TTweakEdit& edit = TweakDefOf(tweak).Edit;
 
-    if (tweak == TTweak::SolidChat) {
-        if (EditChatLine(path)) written(path);
+    if (edit.Text) {
+        if (edit.Text(path)) written(path);
         return;
     }
-    if (tweak == TTweak::Autoreplay) {
-        CreateAutoreplayDocument()->Save(path);
+    if (edit.NewDocument) {
+        edit.NewDocument()->Save(path);
         written(path);
         return;
     }
@@ -52,30 +34,7 @@ void RunStep(TTweak tweak, const std::string& path, bool makeBackups, TTweakRepo
     std::string backupPath;
     const XmlPtr<IXmlDocument> document = LoadClientFile(path, makeBackups, &backupPath);
     if (!backupPath.empty()) written(backupPath);
-    bool save = true;
-    switch (tweak) {
-        case TTweak::Tremble:
-            EditTremble(document, path);
-            break;
-        case TTweak::Inventory:
-            EditInventory(document, path);
-            break;
-        case TTweak::DayOnly:
-            EditDayOnly(document, path);
-            break;
-        case TTweak::FullEnemyInfo:
-            EditFullEnemyInfo(document, path);
-            break;
-        case TTweak::EarthArrow:
-            EditEarthArrow(document, path);
-            break;
-        case TTweak::ClanChar:
-            save = EditClanChar(document, path);
-            break;
-        case TTweak::Autoreplay:
-        case TTweak::SolidChat:
-            break;  // handled above
-    }
+    const bool save = edit.Document(document, path);
     if (save) {
         document->Save(path);
         written(path);
@@ -127,9 +86,9 @@ bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderM
     TTweakReport localReport;
     TTweakReport& done = report ? *report : localReport;
     const std::string basePath = BasePath(inputs.FolderText);
-    for (const TStep& step : Steps) {
+    for (const TTweakDef& step : TweakDefs) {
         if (!inputs.Tweaks[step.Tweak]) continue;
-        const std::string path = AnsiXml::ExpandFileName(ClientFilePath(basePath, step.RelativePath));
+        const std::string path = AnsiXml::ExpandFileName(ClientFilePath(basePath, step.File));
         RunStep(step.Tweak, path, inputs.MakeBackups, done);
     }
     return true;

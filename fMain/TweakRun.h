@@ -9,27 +9,13 @@
 
 #include "AnsiXml/XmlInterfaces.h"
 #include "fMain/TweakError.h"
+#include "fMain/TweakTable.h"
 
 namespace DolmenTweaks {
 
 // ----------------------------------------------------------------------------
 // Inputs
 // ----------------------------------------------------------------------------
-
-// The eight tweaks, in the order in which the run applies them.
-enum class TTweak {
-    Tremble,        // step 1: no screen shake of two spells
-    Inventory,      // step 2: stretchable bag window
-    DayOnly,        // step 3: always day
-    FullEnemyInfo,  // step 4: full clan name in the target panel
-    EarthArrow,     // step 5: light arrow instead of stone arrow
-    Autoreplay,     // step 6: the auto-reply file
-    ClanChar,       // step 7: private-message button in the clan chat
-    SolidChat,      // step 8: no clicks through the chat
-};
-
-// Number of tweaks.
-constexpr int TweakCount = 8;
 
 // Which tweaks are ticked, indexed by TTweak.
 struct TTweakSelection {

@@ -6,7 +6,6 @@
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlStream.h"
 #include "fMain/ClientPaths.h"
-#include "fMain/TweakNames.h"
 
 namespace DolmenTweaks {
 
@@ -20,10 +19,12 @@ TControlDef Control(TControl control, TControlKind kind, const char* name, const
     return {control, kind, name, caption, place, bold, visible, false, std::nullopt};
 }
 
-// A tweak's check box: bold, captioned and ticked at start as its tweak is.
-TControlDef TweakBox(TControl control, const char* name, TTweak tweak, TPlace place) {
+// A tweak's check box: bold, named, captioned and ticked at start as its
+// tweak's row says.
+TControlDef TweakBox(TControl control, TTweak tweak, TPlace place) {
+    const TTweakDef& def = TweakDefOf(tweak);
     const bool ticked = TTweakSelection::Initial()[tweak];
-    return {control, TControlKind::CheckBox, name, LabelOf(tweak).Caption, place, true, true, ticked, tweak};
+    return {control, TControlKind::CheckBox, def.CheckBox, def.Caption, place, true, true, ticked, tweak};
 }
 
 }  // namespace
@@ -34,17 +35,17 @@ const std::array<TControlDef, ControlCount>& ControlDefs() {
     static const std::array<TControlDef, ControlCount> defs = {
         Control(edAP, Edit, "edAP", "", {1, 3, 409, 21}, false),
         Control(btnSelectDir, PushButton, "btnSelectDir", "...", {410, 3, 22, 22}, false),
-        TweakBox(chbInventory, "chbInventory", TTweak::Inventory, {1, 26, 432, 17}),
-        TweakBox(chbTremble, "chbTremble", TTweak::Tremble, {1, 46, 432, 17}),
-        TweakBox(chbDayOnly, "chbDayOnly", TTweak::DayOnly, {1, 67, 432, 17}),
-        TweakBox(chbFullEnemyInfo, "chbFullEnemyInfo", TTweak::FullEnemyInfo, {1, 88, 432, 17}),
-        TweakBox(chbAutoreplay, "chbAutoreplay", TTweak::Autoreplay, {1, 130, 432, 17}),
-        TweakBox(chbClanChar, "chbClanChar", TTweak::ClanChar, {1, 150, 432, 17}),
-        TweakBox(chbSolidChat, "chbSolidChat", TTweak::SolidChat, {1, 171, 432, 17}),
+        TweakBox(chbInventory, TTweak::Inventory, {1, 26, 432, 17}),
+        TweakBox(chbTremble, TTweak::Tremble, {1, 46, 432, 17}),
+        TweakBox(chbDayOnly, TTweak::DayOnly, {1, 67, 432, 17}),
+        TweakBox(chbFullEnemyInfo, TTweak::FullEnemyInfo, {1, 88, 432, 17}),
+        TweakBox(chbAutoreplay, TTweak::Autoreplay, {1, 130, 432, 17}),
+        TweakBox(chbClanChar, TTweak::ClanChar, {1, 150, 432, 17}),
+        TweakBox(chbSolidChat, TTweak::SolidChat, {1, 171, 432, 17}),
         Control(chbMakeBU, CheckBox, "chbMakeBU", "Создавать резервные копии", {1, 195, 260, 25}, true, false),
         Control(btnOK, PushButton, "btnOK", "OK", {283, 195, 75, 25}, true),
         Control(btnCancel, PushButton, "btnCancel", "Cancel", {359, 195, 75, 25}, true),
-        TweakBox(chbEarthArrow, "chbEarthArrow", TTweak::EarthArrow, {1, 109, 432, 17}),
+        TweakBox(chbEarthArrow, TTweak::EarthArrow, {1, 109, 432, 17}),
     };
     return defs;
 }

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "ConsoleText.h"
-#include "fMain/TweakNames.h"
 #include "fMain/TweakRun.h"
+#include "fMain/TweakTable.h"
+#include "fMain/WindowModel.h"
 
 namespace {
 
@@ -159,14 +160,16 @@ void PrintHelp() {
     Write(stdout, text);
 }
 
-// The tweaks with their captions, "[x]" for those ticked by default.
+// The tweaks with their captions as the window shows them, top to bottom,
+// "[x]" for those ticked by default.
 void PrintList() {
     const TTweakSelection initial = TTweakSelection::Initial();
     std::string text;
-    for (const TTweakLabel& label : TweakLabels) {
-        std::string name = label.Name;
+    for (const TTweak tweak : TweaksOnScreen()) {
+        const TTweakDef& def = TweakDefOf(tweak);
+        std::string name = def.Name;
         name.resize(15, ' ');
-        text += name + (initial[label.Tweak] ? "[x] " : "[ ] ") + label.Caption + "\n";
+        text += name + (initial[def.Tweak] ? "[x] " : "[ ] ") + def.Caption + "\n";
     }
     Write(stdout, text);
 }
@@ -175,7 +178,7 @@ void PrintList() {
 void PrintWritten(const TTweakReport& report) {
     std::string text;
     for (const TWrittenFile& file : report.WrittenFiles) {
-        text += std::string(LabelOf(file.Tweak).Name) + ": " + file.Path + "\n";
+        text += std::string(TweakDefOf(file.Tweak).Name) + ": " + file.Path + "\n";
     }
     Write(stdout, text);
 }
