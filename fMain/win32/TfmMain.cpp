@@ -1,8 +1,7 @@
 // The settings window fmMain as a plain Win32 window.
 #include "fMain/win32/TfmMain.h"
 
-#include <stdexcept>
-
+#include "fMain/TweakError.h"
 #include "fMain/win32/Application.h"
 #include "fMain/win32/Resources.h"
 #include "fMain/win32/WideText.h"
@@ -188,7 +187,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = MainWindowClass().c_str();
-    if (RegisterClassExW(&windowClass) == 0) throw std::runtime_error("Cannot register the window class TfmMain");
+    if (RegisterClassExW(&windowClass) == 0) throw ETweakError("Cannot register the window class TfmMain");
 }
 
 }  // namespace
@@ -214,7 +213,7 @@ TfmMain::TfmMain(TWin32Platform& platform, HINSTANCE instance) : Platform_(platf
     // WM_NCCREATE puts the window into Handle_.
     CreateWindowExW(WindowExStyle, MainWindowClass().c_str(), WideOfUtf8(MainWindowDef.Title).c_str(), WindowStyle,
                     MainWindowDef.Left, MainWindowDef.Top, size.cx, size.cy, nullptr, nullptr, instance, this);
-    if (Handle_ == nullptr) throw std::runtime_error("Cannot create the settings window");
+    if (Handle_ == nullptr) throw ETweakError("Cannot create the settings window");
     // A dialog's system menu: Move and Close only.
     if (const HMENU menu = GetSystemMenu(Handle_, FALSE); menu != nullptr) {
         constexpr UINT Removed[] = {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE};
@@ -252,7 +251,7 @@ void TfmMain::CreateControls() {
             CreateWindowExW(exStyle, ClassOf(def.Kind), WideOfUtf8(def.Caption).c_str(), StyleOf(def), def.Place.Left,
                             def.Place.Top, def.Place.Width, def.Place.Height, Handle_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(def.Control))), instance, nullptr);
-        if (control == nullptr) throw std::runtime_error("Cannot create the settings window's controls");
+        if (control == nullptr) throw ETweakError("Cannot create the settings window's controls");
         Controls_[static_cast<size_t>(def.Control)] = control;
         if (def.Ticked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     }
