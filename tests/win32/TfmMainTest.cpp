@@ -49,7 +49,6 @@ protected:
     bool IsOpen() const { return Form->Handle() != nullptr; }
     HWND Of(TControl control) const { return Form->Control(control); }
     void SetFolder(const std::wstring& text) { SetWindowTextW(Of(TControl::edAP), text.c_str()); }
-    static bool Ticked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     static void Tick(HWND box, bool ticked) { SendMessageW(box, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0); }
 };
 
