@@ -1,7 +1,7 @@
 // dolmen-tweaks-cli: the tweak run from the command line.
 //
 //   dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER
-//   dolmen-tweaks-cli --list | --help
+//   dolmen-tweaks-cli --list | --help | --version
 //
 // Exit status: 0 when the run finished, 1 when it failed (the failure's
 // message is the last line on stderr), 2 for a usage error.
@@ -41,7 +41,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 // What the command line asks for.
 struct TCommand {
-    enum class TAction { Run, List, Help } Action = TAction::Run;
+    enum class TAction { Run, List, Help, Version } Action = TAction::Run;
     TTweakInputs Inputs;
 };
 
@@ -108,6 +108,8 @@ TCommand ParseCommand(const std::vector<std::string>& arguments, std::string& pr
 
         if (argument == "--help" || argument == "-h") {
             command.Action = TCommand::TAction::Help;
+        } else if (argument == "--version") {
+            command.Action = TCommand::TAction::Version;
         } else if (argument == "--list") {
             command.Action = TCommand::TAction::List;
         } else if (argument == "--backup") {
@@ -148,14 +150,15 @@ void PrintHelp() {
     std::string text;
     text += "Applies tweaks to the Dolmen Online 3D client in FOLDER.\n\n";
     text += UsageLine;
-    text += "       dolmen-tweaks-cli --list | --help\n\n";
+    text += "       dolmen-tweaks-cli --list | --help | --version\n\n";
     text += "  --only LIST  apply only the listed tweaks (comma-separated names)\n";
     text += "  --skip LIST  apply every tweak but the listed ones\n";
     text += "  --all        apply every tweak\n";
     text += "               (none of the three: every tweak but autoreplay)\n";
     text += "  --backup     save each XML file once as .bak before its first edit\n";
     text += "  --list       show the tweaks and their captions\n";
-    text += "  --help       show this text\n\n";
+    text += "  --help       show this text\n";
+    text += "  --version    show the version\n\n";
     text += "Prints one line per file written. Exit status: 0 done, 1 failed, 2 usage error.\n";
     Write(stdout, text);
 }
@@ -196,6 +199,10 @@ int main(int argc, char** argv) {
     }
     if (command.Action == TCommand::TAction::Help) {
         PrintHelp();
+        return ExitDone;
+    }
+    if (command.Action == TCommand::TAction::Version) {
+        Write(stdout, "dolmen-tweaks-cli (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n");
         return ExitDone;
     }
     if (command.Action == TCommand::TAction::List) {

@@ -1,6 +1,6 @@
 // dolmen-tweaks: the settings window of Dolmen Tweaks for Linux.
 //
-//   dolmen-tweaks
+//   dolmen-tweaks [--help | --version]
 //
 // A hidden option, --screenshot FILE, opens the window, renders it into the
 // PNG file FILE and quits (exit status 1 when the file cannot be written); it
@@ -10,11 +10,42 @@
 #include <QPixmap>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 
 #include "fMain/qt/QtPlatform.h"
 #include "fMain/qt/SettingsWindow.h"
 
 namespace {
+
+// ---- Help and version ----
+
+constexpr const char* HelpText =
+    "usage: dolmen-tweaks [--help | --version]\n"
+    "Opens the Dolmen Tweaks window, which applies tweaks to the Dolmen Online 3D\n"
+    "client. The client's folder is read from the Wine prefix ($WINEPREFIX, else\n"
+    "~/.wine) where the client is installed.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "      --version  show the version\n"
+    "\n"
+    "Qt's own options, such as -platform and -style, are accepted too.\n";
+
+// Prints the help or the version when the arguments ask for either; gives
+// whether it did. Runs before the window system is reached, so that both
+// work without a display.
+bool AnswerHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(HelpText, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("dolmen-tweaks (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 // ---- Icon ----
 
@@ -39,6 +70,7 @@ bool SaveScreenshot(QWidget& window, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelpOrVersion(argc, argv)) return 0;
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("dolmen-tweaks"));
     QApplication::setWindowIcon(ProgramIcon());

@@ -14,7 +14,8 @@ using namespace AnsiXml;
 constexpr const char* Usage =
     "usage: ansixml format [--keep-whitespace] FILE\n"
     "       ansixml to-text IN OUT\n"
-    "       ansixml to-binary [--wide] [--options N] IN OUT\n";
+    "       ansixml to-binary [--wide] [--options N] IN OUT\n"
+    "       ansixml --help | --version\n";
 
 constexpr const char* Help =
     "ansixml reads XML text or binary XML and writes it again.\n"
@@ -29,6 +30,8 @@ constexpr const char* Help =
     "      Loads IN and saves it as binary XML to OUT. --wide stores names and\n"
     "      texts as UTF-16; --options N gives the whole options word (decimal or\n"
     "      0x-hexadecimal).\n"
+    "  --help, --version\n"
+    "      Shows this text, or the version.\n"
     "\n"
     "Exit status: 0 done, 1 failure (the last line of standard error is the\n"
     "failure's message), 2 usage error.\n";
@@ -100,6 +103,10 @@ int Run(const std::vector<std::string>& args) {
     const std::string& command = args[1];
     if (command == "--help" || command == "-h" || command == "help") {
         ConsoleText::Write(stdout, std::string(Help) + "\n" + Usage);
+        return 0;
+    }
+    if (command == "--version") {
+        ConsoleText::Write(stdout, "ansixml (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n");
         return 0;
     }
     std::vector<std::string> operands;
