@@ -23,8 +23,10 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # ---- Plain build --------------------------------------------------------------
 step "Build and test (warnings as errors)"
-cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_BUILD_QT=ON >/dev/null
+cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON >/dev/null
 cmake --build build-ci -j "$JOBS"
+# Qt 6 is installed: the window must have been built without being asked for.
+[[ -x build-ci/app/qt/dolmen-tweaks ]] || { echo "the Qt window was not built by default" >&2; exit 1; }
 ctest --test-dir build-ci --output-on-failure -j "$JOBS"
 
 # ---- The library as a package of other projects ---------------------------------
@@ -41,8 +43,7 @@ echo "ok"
 
 # ---- Sanitizers ---------------------------------------------------------------
 step "Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_SANITIZE=ON \
-  -DDOLMEN_TWEAKS_BUILD_QT=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
