@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the style check, the
-# plain build (Qt window included), the package check, the sanitizer and
-# thread-sanitizer builds, the Windows build under Wine and the fuzz targets.
+# plain build (Qt window included; its tests build AnsiXml into other projects
+# too), the sanitizer and thread-sanitizer builds, the Windows build under
+# Wine and the fuzz targets.
 # Used as is by CI.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # ---- Packages -----------------------------------------------------------------
 source "$ROOT/scripts/lib/packages.sh"
-ensure_packages cmake ninja-build g++ libgtest-dev libgmock-dev clang-format qt6-base-dev xvfb xauth \
+ensure_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config clang-format qt6-base-dev xvfb xauth \
   fonts-dejavu-core clang libclang-rt-14-dev mingw-w64 wine wine64
 
 step() { printf '\n==== %s ====\n' "$*"; }
@@ -28,18 +29,6 @@ cmake --build build-ci -j "$JOBS"
 # Qt 6 is installed: the window must have been built without being asked for.
 [[ -x build-ci/app/qt/dolmen-tweaks ]] || { echo "the Qt window was not built by default" >&2; exit 1; }
 ctest --test-dir build-ci --output-on-failure -j "$JOBS"
-
-# ---- The library as a package of other projects ---------------------------------
-step "AnsiXml through find_package and add_subdirectory"
-rm -rf build-package
-cmake --install build-ci --prefix build-package/prefix >/dev/null
-cmake -S tests/package -B build-package/installed -G Ninja -DCMAKE_PREFIX_PATH="$ROOT/build-package/prefix" >/dev/null
-cmake --build build-package/installed >/dev/null
-build-package/installed/consumer >/dev/null
-cmake -S tests/package -B build-package/subdirectory -G Ninja -DANSIXML_SOURCE_DIR="$ROOT/AnsiXml" >/dev/null
-cmake --build build-package/subdirectory >/dev/null
-build-package/subdirectory/consumer >/dev/null
-echo "ok"
 
 # ---- Sanitizers ---------------------------------------------------------------
 step "Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
