@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the style check, the
 # plain build (Qt window included; its tests build AnsiXml into other projects
-# too), the sanitizer and thread-sanitizer builds, the Windows build under
-# Wine and the fuzz targets.
+# too), the sanitizer and thread-sanitizer builds, the fuzz targets, the
+# Windows build under Wine and the packages.
 # Used as is by CI.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # ---- Packages -----------------------------------------------------------------
 source "$ROOT/scripts/lib/packages.sh"
 ensure_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config clang-format qt6-base-dev xvfb xauth \
-  fonts-dejavu-core clang libclang-rt-14-dev mingw-w64 wine wine64
+  fonts-dejavu-core clang libclang-rt-14-dev mingw-w64 wine wine64 help2man dpkg-dev file
 
 step() { printf '\n==== %s ====\n' "$*"; }
 
@@ -50,5 +50,9 @@ step "Fuzz targets: saved inputs replayed, then a short fuzz of each"
 # ---- Windows --------------------------------------------------------------------
 step "Windows: the mingw-w64 cross-build and its tests under Wine"
 "$ROOT/scripts/test-windows.sh"
+
+# ---- Packages -------------------------------------------------------------------
+step "The .deb and the zip: built, installed, their programs run"
+"$ROOT/scripts/test-packages.sh"
 
 step "All tests passed"
