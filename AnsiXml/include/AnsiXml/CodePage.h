@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/AnsiXmlExport.h"
+
 namespace AnsiXml {
 
 // ----------------------------------------------------------------------------
@@ -13,39 +15,39 @@ namespace AnsiXml {
 
 // The windows-1251 byte of one Unicode character, in byte; false (byte left
 // alone) when the page lacks the character.
-bool UnicodeToCp1251(char32_t c, char& byte) noexcept;
+ANSIXML_EXPORT bool UnicodeToCp1251(char32_t c, char& byte) noexcept;
 // UTF-16 text of windows-1251 bytes.
-std::u16string Cp1251ToUtf16(std::string_view text);
+ANSIXML_EXPORT std::u16string Cp1251ToUtf16(std::string_view text);
 // windows-1251 bytes of UTF-16 text; a character the page lacks becomes "?".
-std::string Utf16ToCp1251(std::u16string_view text);
+ANSIXML_EXPORT std::string Utf16ToCp1251(std::u16string_view text);
 // UTF-8 text of windows-1251 bytes.
-std::string Cp1251ToUtf8(std::string_view text);
+ANSIXML_EXPORT std::string Cp1251ToUtf8(std::string_view text);
 // windows-1251 bytes of UTF-8 text; a character the page lacks, or a byte
 // that is not valid UTF-8, becomes "?".
-std::string Utf8ToCp1251(std::string_view text);
+ANSIXML_EXPORT std::string Utf8ToCp1251(std::string_view text);
 // UTF-8 text of UTF-16 text (an unpaired surrogate becomes U+FFFD).
-std::string Utf16ToUtf8(std::u16string_view text);
+ANSIXML_EXPORT std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-16 text of UTF-8 text (an invalid byte becomes U+FFFD).
-std::u16string Utf8ToUtf16(std::string_view text);
+ANSIXML_EXPORT std::u16string Utf8ToUtf16(std::string_view text);
 
 // ----------------------------------------------------------------------------
 // Letter classes (as IsCharAlphaA / IsCharAlphaNumericA under code page 1251)
 // ----------------------------------------------------------------------------
 
 // True when the byte is a letter of windows-1251.
-bool IsCharAlpha1251(unsigned char c) noexcept;
+ANSIXML_EXPORT bool IsCharAlpha1251(unsigned char c) noexcept;
 // True when the byte is a letter or a decimal digit of windows-1251.
-bool IsCharAlphaNumeric1251(unsigned char c) noexcept;
+ANSIXML_EXPORT bool IsCharAlphaNumeric1251(unsigned char c) noexcept;
 
 // ----------------------------------------------------------------------------
 // Letter case
 // ----------------------------------------------------------------------------
 
 // The upper-case form of a windows-1251 byte (Latin and Cyrillic).
-unsigned char UpperCase1251(unsigned char c) noexcept;
+ANSIXML_EXPORT unsigned char UpperCase1251(unsigned char c) noexcept;
 // The lower-case form of a windows-1251 byte (Latin and Cyrillic).
-unsigned char LowerCase1251(unsigned char c) noexcept;
+ANSIXML_EXPORT unsigned char LowerCase1251(unsigned char c) noexcept;
 // True when both texts are equal ignoring letter case, Latin and Cyrillic.
-bool SameText1251(std::string_view a, std::string_view b) noexcept;
+ANSIXML_EXPORT bool SameText1251(std::string_view a, std::string_view b) noexcept;
 
 }  // namespace AnsiXml

@@ -1,6 +1,8 @@
 // The regional settings that values read and write: one small seam.
 #pragma once
 
+#include "AnsiXml/AnsiXmlExport.h"
+
 namespace AnsiXml {
 
 // ----------------------------------------------------------------------------
@@ -16,10 +18,10 @@ struct RegionalSettings {
 
 // The settings in force: a test override, else the user's locale on Windows,
 // else ".", "-" and ":". Read at each call.
-RegionalSettings CurrentRegionalSettings();
+ANSIXML_EXPORT RegionalSettings CurrentRegionalSettings();
 
 // Puts settings in force until the object is destroyed (for tests).
-class ScopedRegionalSettings {
+class ANSIXML_EXPORT ScopedRegionalSettings {
 public:
     // Overrides the settings with these.
     explicit ScopedRegionalSettings(const RegionalSettings& settings);

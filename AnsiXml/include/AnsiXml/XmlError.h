@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/AnsiXmlExport.h"
+
 namespace AnsiXml {
 
 // ----------------------------------------------------------------------------
@@ -15,7 +17,7 @@ namespace AnsiXml {
 
 // A library failure: carries its message (UTF-8) and, for a reader failure,
 // the byte offset of the input where reading stopped (-1 when there is none).
-class EXmlError : public std::exception {
+class ANSIXML_EXPORT EXmlError : public std::exception {
 public:
     // A failure with the given UTF-8 message and no position.
     explicit EXmlError(std::string message) : Message_(std::move(message)) {}
@@ -35,10 +37,10 @@ private:
 };
 
 // Raises EXmlError with a UTF-8 message.
-[[noreturn]] void RaiseXmlError(std::string message);
+[[noreturn]] ANSIXML_EXPORT void RaiseXmlError(std::string message);
 
 // Fills each "%s" or "%c" or "%d" of a message template, in order, with the
 // given UTF-8 arguments; windows-1251 arguments must be converted first.
-std::string FillMessage(std::string_view templ, std::initializer_list<std::string_view> args);
+ANSIXML_EXPORT std::string FillMessage(std::string_view templ, std::initializer_list<std::string_view> args);
 
 }  // namespace AnsiXml

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/AnsiXmlExport.h"
 #include "AnsiXml/XmlPtr.h"
 #include "AnsiXml/XmlValue.h"
 
@@ -45,7 +46,7 @@ enum XmlNodeType : int32_t {
 // ----------------------------------------------------------------------------
 
 // The reference-counting base of every interface.
-class IXmlBase {
+class ANSIXML_EXPORT IXmlBase {
 public:
     // Another interface of the same object, or null (the query operation).
     template <class I>
@@ -68,7 +69,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // A table of interned names; each distinct name has a dense id.
-class IXmlNameTable : public virtual IXmlBase {
+class ANSIXML_EXPORT IXmlNameTable : public virtual IXmlBase {
 public:
     // The id of name, interning it when new; -1 for the empty name.
     virtual int32_t NameToId(std::string_view name) = 0;
@@ -84,7 +85,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // A node's child list, or a selection.
-class IXmlNodeList : public virtual IXmlBase {
+class ANSIXML_EXPORT IXmlNodeList : public virtual IXmlBase {
 public:
     // The number of nodes.
     virtual int32_t Count() = 0;
@@ -102,7 +103,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // Any node of a document tree.
-class IXmlNode : public virtual IXmlBase {
+class ANSIXML_EXPORT IXmlNode : public virtual IXmlBase {
 public:
     // The node's name table.
     virtual XmlPtr<IXmlNameTable> NameTable() = 0;
@@ -294,31 +295,31 @@ protected:
 // ----------------------------------------------------------------------------
 
 // A CDATA section or comment.
-class IXmlCharacterData : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlCharacterData : public virtual IXmlNode {
 protected:
     ~IXmlCharacterData() = default;
 };
 
 // A text node.
-class IXmlText : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlText : public virtual IXmlNode {
 protected:
     ~IXmlText() = default;
 };
 
 // A CDATA section.
-class IXmlCDATASection : public virtual IXmlCharacterData {
+class ANSIXML_EXPORT IXmlCDATASection : public virtual IXmlCharacterData {
 protected:
     ~IXmlCDATASection() = default;
 };
 
 // A comment.
-class IXmlComment : public virtual IXmlCharacterData {
+class ANSIXML_EXPORT IXmlComment : public virtual IXmlCharacterData {
 protected:
     ~IXmlComment() = default;
 };
 
 // A processing instruction (the XML declaration among them).
-class IXmlProcessingInstruction : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlProcessingInstruction : public virtual IXmlNode {
 protected:
     ~IXmlProcessingInstruction() = default;
 };
@@ -328,7 +329,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // An element.
-class IXmlElement : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlElement : public virtual IXmlNode {
 public:
     // Replaces the text and CDATA children by CDATA sections holding text.
     virtual void SetCDATA(std::string_view text) = 0;
@@ -346,7 +347,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // A document: the root of a tree and the factory of its nodes.
-class IXmlDocument : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlDocument : public virtual IXmlNode {
 public:
     // The first element child, or null.
     virtual XmlPtr<IXmlElement> DocumentElement() = 0;
@@ -414,27 +415,27 @@ inline constexpr std::string_view DefaultEncoding = "windows-1251";
 inline constexpr bool DefaultKeepWhitespace = false;
 
 // The library's shared name table, created at library start.
-XmlPtr<IXmlNameTable> DefaultNameTable();
+ANSIXML_EXPORT XmlPtr<IXmlNameTable> DefaultNameTable();
 // A new name table with the given number of buckets.
-XmlPtr<IXmlNameTable> CreateNameTable(int32_t bucketCount = 4096);
+ANSIXML_EXPORT XmlPtr<IXmlNameTable> CreateNameTable(int32_t bucketCount = 4096);
 
 // A new document on nameTable (DefaultNameTable when null), holding a
 // declaration and an empty root when rootName is not empty.
-XmlPtr<IXmlDocument> CreateXmlDocument(std::string_view rootName = {}, std::string_view version = "1.0",
-                                       std::string_view encoding = {},
-                                       const XmlPtr<IXmlNameTable>& nameTable = nullptr);
+ANSIXML_EXPORT XmlPtr<IXmlDocument> CreateXmlDocument(std::string_view rootName = {}, std::string_view version = "1.0",
+                                                      std::string_view encoding = {},
+                                                      const XmlPtr<IXmlNameTable>& nameTable = nullptr);
 // A new document on DefaultNameTable loaded from the file.
-XmlPtr<IXmlDocument> LoadXmlDocument(std::string_view fileName);
+ANSIXML_EXPORT XmlPtr<IXmlDocument> LoadXmlDocument(std::string_view fileName);
 
 // ----------------------------------------------------------------------------
 // Name rules
 // ----------------------------------------------------------------------------
 
 // True for "_" and for a windows-1251 letter.
-bool IsNameStartChar(unsigned char c) noexcept;
+ANSIXML_EXPORT bool IsNameStartChar(unsigned char c) noexcept;
 // True for "-", ".", ":", "_", a letter or a digit.
-bool IsNameChar(unsigned char c) noexcept;
+ANSIXML_EXPORT bool IsNameChar(unsigned char c) noexcept;
 // True for a non-empty name that follows the two rules above.
-bool IsXmlName(std::string_view name) noexcept;
+ANSIXML_EXPORT bool IsXmlName(std::string_view name) noexcept;
 
 }  // namespace AnsiXml

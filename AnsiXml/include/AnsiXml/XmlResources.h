@@ -4,16 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/AnsiXmlExport.h"
+
 namespace AnsiXml {
 
 // Registers bytes as the resource of that type and name (off Windows, where
 // a program has no resource section; on Windows the module's own resources
 // are looked up first). The bytes are copied.
-void RegisterXmlResource(std::string_view type, std::string_view name, std::string_view bytes);
+ANSIXML_EXPORT void RegisterXmlResource(std::string_view type, std::string_view name, std::string_view bytes);
 // Removes every registered resource.
-void ClearXmlResources();
+ANSIXML_EXPORT void ClearXmlResources();
 // Finds a resource of the program by type and name; false when there is none
 // or it is empty.
-bool FindXmlResource(std::string_view type, std::string_view name, std::string& bytes);
+ANSIXML_EXPORT bool FindXmlResource(std::string_view type, std::string_view name, std::string& bytes);
 
 }  // namespace AnsiXml

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/AnsiXmlExport.h"
+
 namespace AnsiXml {
 
 // ----------------------------------------------------------------------------
@@ -15,7 +17,7 @@ namespace AnsiXml {
 
 // A seekable byte stream. Loading and saving borrow a stream: they neither
 // close nor free it.
-class TXmlStream {
+class ANSIXML_EXPORT TXmlStream {
 public:
     virtual ~TXmlStream() = default;
 
@@ -41,7 +43,7 @@ public:
 // ----------------------------------------------------------------------------
 
 // A stream over a string of its own, for tests and for in-memory work.
-class TXmlStringStream : public TXmlStream {
+class ANSIXML_EXPORT TXmlStringStream : public TXmlStream {
 public:
     // An empty stream, or one holding a copy of data, positioned at 0.
     explicit TXmlStringStream(std::string data = {}) : Data_(std::move(data)) {}
@@ -66,7 +68,7 @@ private:
 
 // A file opened for one load or save, shared with no one while open (or,
 // opened with OpenReadShared, with other readers only). Paths are UTF-8.
-class TXmlFileStream : public TXmlStream {
+class ANSIXML_EXPORT TXmlFileStream : public TXmlStream {
 public:
     // How the file is opened.
     enum class Mode {
@@ -101,19 +103,19 @@ private:
 // ----------------------------------------------------------------------------
 
 // The full path of a UTF-8 path, as the failure messages name it.
-std::string ExpandFileName(std::string_view path);
+ANSIXML_EXPORT std::string ExpandFileName(std::string_view path);
 // The system's text for its last file failure (errno, or GetLastError).
-std::string LastSystemErrorText();
+ANSIXML_EXPORT std::string LastSystemErrorText();
 // True when path names an existing directory (a file does not count).
-bool DirectoryExists(std::string_view path);
+ANSIXML_EXPORT bool DirectoryExists(std::string_view path);
 // True when path names an existing file or directory.
-bool FileExists(std::string_view path);
+ANSIXML_EXPORT bool FileExists(std::string_view path);
 
 // Replaces the file at path safely: write fills a new temporary file in the
 // same folder, which is flushed and then moved over the target, keeping the
 // target's permission bits. On failure the target is untouched and the
 // temporary file removed. A read-only target is refused with
 // "Cannot create file ...".
-void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write);
+ANSIXML_EXPORT void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write);
 
 }  // namespace AnsiXml

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/AnsiXmlExport.h"
+
 namespace AnsiXml {
 
 // ----------------------------------------------------------------------------
@@ -36,7 +38,7 @@ enum class ValueKind : uint16_t {
 };
 
 // True for the codes of the kind table, false for any other 16-bit code.
-bool IsKnownValueKind(uint16_t code) noexcept;
+ANSIXML_EXPORT bool IsKnownValueKind(uint16_t code) noexcept;
 
 // An OLE Automation date: days from 30 December 1899, time as the fraction.
 using XmlDateTime = double;
@@ -48,7 +50,7 @@ using XmlDateTime = double;
 // One value of one kind, 16 bytes. Texts of up to 13 bytes live inline;
 // longer texts, wide texts and byte arrays own a heap copy. Values are copied,
 // never shared.
-class XmlValue {
+class ANSIXML_EXPORT XmlValue {
 public:
     // The Empty value.
     XmlValue() noexcept { std::memset(Raw_, 0, sizeof Raw_); }
@@ -171,19 +173,19 @@ private:
 // ----------------------------------------------------------------------------
 
 // The library's own text of a value, independent of regional settings.
-std::string ValueToText(const XmlValue& value);
+ANSIXML_EXPORT std::string ValueToText(const XmlValue& value);
 // A double in the general form with 15 significant digits and ".".
-std::string FormatFloatText(double x);
+ANSIXML_EXPORT std::string FormatFloatText(double x);
 // Reads a decimal number written with "." or "," as its decimal point.
-double ParseFloatText(std::string_view text);
+ANSIXML_EXPORT double ParseFloatText(std::string_view text);
 // A date-time as yyyy-mm-ddThh-nn-ss.
-std::string FormatDateTimeText(XmlDateTime x);
+ANSIXML_EXPORT std::string FormatDateTimeText(XmlDateTime x);
 // Reads the fields of the FormatDateTimeText pattern into a date-time.
-XmlDateTime ParseDateTimeText(std::string_view text);
+ANSIXML_EXPORT XmlDateTime ParseDateTimeText(std::string_view text);
 // Base64 of the bytes, cut into CR LF separated lines when lineLength >= 1.
-std::string EncodeBase64(const void* data, int32_t count, int32_t lineLength);
+ANSIXML_EXPORT std::string EncodeBase64(const void* data, int32_t count, int32_t lineLength);
 // The bytes of a base64 text; blanks and control characters are skipped.
-std::string DecodeBase64(std::string_view text);
+ANSIXML_EXPORT std::string DecodeBase64(std::string_view text);
 
 // ----------------------------------------------------------------------------
 // Conversions of typed access
@@ -191,25 +193,25 @@ std::string DecodeBase64(std::string_view text);
 
 // The plain text of a value (decimal, "True"/"False", regional numbers and
 // dates); a Null raises the conversion failure.
-std::string ValuePlainText(const XmlValue& value);
+ANSIXML_EXPORT std::string ValuePlainText(const XmlValue& value);
 // The value as a truth value, or the conversion failure.
-bool ValueToBool(const XmlValue& value);
+ANSIXML_EXPORT bool ValueToBool(const XmlValue& value);
 // The value as a signed 32-bit integer, or the conversion failure.
-int32_t ValueToInt(const XmlValue& value);
+ANSIXML_EXPORT int32_t ValueToInt(const XmlValue& value);
 // The value as a double (texts through ParseFloatText).
-double ValueToFloat(const XmlValue& value);
+ANSIXML_EXPORT double ValueToFloat(const XmlValue& value);
 // The value as a date-time (texts through ParseDateTimeText).
-XmlDateTime ValueToDateTime(const XmlValue& value);
+ANSIXML_EXPORT XmlDateTime ValueToDateTime(const XmlValue& value);
 // The value read as a hexadecimal text ("$" joined in front), 32 bits.
-int32_t ValueToHex(const XmlValue& value);
+ANSIXML_EXPORT int32_t ValueToHex(const XmlValue& value);
 // The 32 bits of value as upper-case hexadecimal, zero-filled to digits.
-std::string FormatHexText(int32_t value, int32_t digits);
+ANSIXML_EXPORT std::string FormatHexText(int32_t value, int32_t digits);
 // Value equality as the value comparison does it: Empty and Null only equal
 // themselves, texts by their bytes, numbers by value, a text and a number by
 // reading the text as a number. A failed conversion raises its failure.
-bool ValuesEqual(const XmlValue& a, const XmlValue& b);
+ANSIXML_EXPORT bool ValuesEqual(const XmlValue& a, const XmlValue& b);
 // Position of the value's plain text among values, ignoring letter case
 // (Latin and Cyrillic), or -1.
-int32_t FindEnumText(const XmlValue& value, std::span<const std::string> values);
+ANSIXML_EXPORT int32_t FindEnumText(const XmlValue& value, std::span<const std::string> values);
 
 }  // namespace AnsiXml
