@@ -23,12 +23,14 @@
 #include "AnsiXml/CodePage.h"
 #include "WinApi.h"
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #endif
 
@@ -46,56 +48,78 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
 // Most attempts at finding a free temporary file name.
 constexpr int kMaxNameAttempts = 100;
 
+// Raises a failure with the message and the system's reason for it.
+[[noreturn]] void RaiseWithReason(std::string message, std::string reason) {
+    EXmlError error(std::move(message));
+    error.SetSystemReason(std::move(reason));
+    throw error;
+}
+
 // Raises "Cannot open file ..." or "Cannot create file ..." for a full path.
 [[noreturn]] void RaiseFileFailure(bool create, std::string_view fullPath, std::string_view reason) {
     std::string message = create ? "Cannot create file \"" : "Cannot open file \"";
     message += fullPath;
     message += "\". ";
     message += reason;
-    RaiseXmlError(std::move(message));
+    RaiseWithReason(std::move(message), std::string(reason));
 }
 
 // ---- Save faults ----
 
 std::optional<SaveStage> PendingSaveFault;
-
-// Passes everything through to the stream within, but stops the first write
-// halfway and refuses every later one, as a disk that fills up would.
-class TFullDiskStream final : public TXmlStream {
-public:
-    explicit TFullDiskStream(TXmlStream& inner) : Inner_(inner) {}
-
-    int64_t Size() override { return Inner_.Size(); }
-    int64_t Position() override { return Inner_.Position(); }
-    void SetPosition(int64_t position) override { Inner_.SetPosition(position); }
-    size_t Read(void* buffer, size_t count) override { return Inner_.Read(buffer, count); }
-    size_t Write(const void* buffer, size_t count) override {
-        if (Full_) return 0;
-        Full_ = true;
-        return Inner_.Write(buffer, count / 2);
-    }
-
-private:
-    TXmlStream& Inner_;
-    bool Full_ = false;
-};
+bool NamedTempFilesForced = false;
 
 // ---- Temporary names ----
 
-// Six random letters and digits that make a temporary file name unique.
-std::string RandomSuffix() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// A temporary file is ".ansixml-", twelve random letters and digits, ".tmp":
+// the same short length whatever the target's name.
+constexpr std::string_view kTempPrefix = ".ansixml-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr size_t kTempRandomLength = 12;
+// Earlier versions named it after the target: "NAME.tmp-" and six of them.
+constexpr std::string_view kOldTempMark = ".tmp-";
+constexpr size_t kOldTempRandomLength = 6;
+constexpr std::string_view kRandomAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// Random letters and digits that make a temporary file name unique.
+std::string RandomText(size_t length) {
     thread_local std::mt19937_64 generator = [] {
         std::random_device device;
         const auto now = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
         std::seed_seq seed{device(), device(), now};
         return std::mt19937_64(seed);
     }();
-    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
-    std::string suffix(6, '0');
-    for (char& c : suffix)
-        c = kAlphabet[pick(generator)];
-    return suffix;
+    std::uniform_int_distribution<size_t> pick(0, kRandomAlphabet.size() - 1);
+    std::string text(length, '0');
+    for (char& c : text)
+        c = kRandomAlphabet[pick(generator)];
+    return text;
+}
+
+// True when text is exactly length letters and digits of the alphabet.
+bool IsRandomText(std::string_view text, size_t length) {
+    return text.size() == length && text.find_first_not_of(kRandomAlphabet) == std::string_view::npos;
+}
+
+// A new temporary file name.
+std::string NewTempName() {
+    return std::string(kTempPrefix) + RandomText(kTempRandomLength) + std::string(kTempSuffix);
+}
+
+// True for a name that NewTempName gives.
+bool IsTempName(std::string_view name) {
+    return name.size() == kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() &&
+           name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix) &&
+           IsRandomText(name.substr(kTempPrefix.size(), kTempRandomLength), kTempRandomLength);
+}
+
+// True for the name of a temporary file that an earlier version made for the
+// target of that name.
+bool IsOldTempName(std::string_view name, std::string_view targetName) {
+    const size_t mark = targetName.size();
+    return !targetName.empty() && name.size() == mark + kOldTempMark.size() + kOldTempRandomLength &&
+           name.starts_with(targetName) && name.substr(mark, kOldTempMark.size()) == kOldTempMark &&
+           IsRandomText(name.substr(mark + kOldTempMark.size()), kOldTempRandomLength);
 }
 
 #ifdef _WIN32
@@ -165,25 +189,37 @@ void NativeSetPosition(TNativeFile file, int64_t position) {
     if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) RaiseXmlError(kReadError);
 }
 
-size_t NativeRead(TNativeFile file, void* buffer, size_t count) {
+// A short read or write puts the system's code in error, or 0 when there was
+// none (the end of the file).
+size_t NativeRead(TNativeFile file, void* buffer, size_t count, TErrorCode& error) {
     auto* bytes = static_cast<char*>(buffer);
     size_t done = 0;
+    error = 0;
     while (done < count) {
         DWORD got = 0;
         const auto ask = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-        if (!ReadFile(file, bytes + done, ask, &got, nullptr) || got == 0) break;
+        if (!ReadFile(file, bytes + done, ask, &got, nullptr)) {
+            error = GetLastError();
+            break;
+        }
+        if (got == 0) break;
         done += got;
     }
     return done;
 }
 
-size_t NativeWrite(TNativeFile file, const void* buffer, size_t count) {
+size_t NativeWrite(TNativeFile file, const void* buffer, size_t count, TErrorCode& error) {
     const auto* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
+    error = 0;
     while (done < count) {
         DWORD put = 0;
         const auto ask = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-        if (!WriteFile(file, bytes + done, ask, &put, nullptr) || put == 0) break;
+        if (!WriteFile(file, bytes + done, ask, &put, nullptr)) {
+            error = GetLastError();
+            break;
+        }
+        if (put == 0) break;
         done += put;
     }
     return done;
@@ -217,6 +253,18 @@ struct TSaveTarget {
     std::wstring Path;  // the file itself, a symbolic link followed
     bool Exists = false;
 };
+
+// The folder part of a path: everything before its last separator.
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator);
+}
+
+// The last component of a path.
+std::wstring NameOf(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
 
 // The path of the file that a symbolic link or junction leads to, or the path
 // itself when it is none or leads nowhere.
@@ -286,11 +334,13 @@ private:
     bool Committed_ = false;
 };
 
-// Creates a new, empty file beside the target, with a name of its own.
+// Creates a new, empty file beside the target, with a name of its own, open
+// to no one else: so that no other save's cleaning can delete it meanwhile.
 TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath, bool fault) {
     if (fault) RaiseFileFailure(true, fullPath, ErrorText(kDiskFull));
+    const std::wstring folder = FolderOf(target.Path);
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        std::wstring path = target.Path + L".tmp-" + Wide(RandomSuffix());
+        std::wstring path = folder + L"\\" + Wide(NewTempName());
         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return TTempFile(std::move(path), file);
@@ -301,8 +351,34 @@ TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath,
     RaiseFileFailure(true, fullPath, ErrorText(ERROR_FILE_EXISTS));
 }
 
+// Deletes the temporary files beside the target that no running save holds
+// open: those of saves that were killed (Windows refuses to delete a file
+// that is open unshared). Nothing here fails the save.
+void RemoveStaleTempFiles(const TSaveTarget& target) {
+    const std::wstring folder = FolderOf(target.Path);
+    const std::string targetName = Narrow(NameOf(target.Path));
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        const std::string name = Narrow(found.cFileName);
+        if (IsTempName(name) || (target.Exists && IsOldTempName(name, targetName))) {
+            // Refused while a save holds the file; it is then not stale.
+            DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 // ReplaceFileW carries the target's attributes and security over by itself.
 void KeepAttributes(TTempFile&, const TSaveTarget&, const std::string&) {}
+
+// Flushes the complete temporary file to the disk and closes it.
+void FinishTempFile(TTempFile& temp, const std::string&) {
+    if (!NativeFlush(temp.File())) RaiseWithReason(kWriteError, ErrorText(GetLastError()));
+    if (!temp.Close()) RaiseWithReason(kWriteError, ErrorText(GetLastError()));
+}
 
 // Moves the closed temporary file over the target in one step.
 void ReplaceTarget(TTempFile& temp, const TSaveTarget& target, const std::string& fullPath) {
@@ -383,24 +459,30 @@ void NativeSetPosition(TNativeFile fd, int64_t position) {
     if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) RaiseXmlError(kReadError);
 }
 
-size_t NativeRead(TNativeFile fd, void* buffer, size_t count) {
+// A short read or write puts the system's code in error, or 0 when there was
+// none (the end of the file).
+size_t NativeRead(TNativeFile fd, void* buffer, size_t count, TErrorCode& error) {
     auto* bytes = static_cast<char*>(buffer);
     size_t done = 0;
+    error = 0;
     while (done < count) {
         const ssize_t got = read(fd, bytes + done, std::min(count - done, kMaxChunk));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
         if (got <= 0) break;
         done += static_cast<size_t>(got);
     }
     return done;
 }
 
-size_t NativeWrite(TNativeFile fd, const void* buffer, size_t count) {
+size_t NativeWrite(TNativeFile fd, const void* buffer, size_t count, TErrorCode& error) {
     const auto* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
+    error = 0;
     while (done < count) {
         const ssize_t put = write(fd, bytes + done, std::min(count - done, kMaxChunk));
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0) error = errno;
         if (put <= 0) break;
         done += static_cast<size_t>(put);
     }
@@ -417,8 +499,10 @@ bool NativeClose(TNativeFile fd) {
 
 // Takes the lock by which the streams of this library refuse each other, as
 // Windows refuses a second open of a file opened unshared (a shared read lock
-// admits other shared readers). Gives the reason of a refusal, or an empty text.
-std::string LockFile(int fd, bool shareRead) {
+// admits other shared readers). Gives the reason of a refusal, or an empty
+// text; locked tells whether the lock is really held.
+std::string LockFile(int fd, bool shareRead, bool* locked = nullptr) {
+    if (locked) *locked = false;
     while (flock(fd, (shareRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return kSharingViolation;
@@ -426,6 +510,7 @@ std::string LockFile(int fd, bool shareRead) {
         // unguarded rather than unusable.
         return {};
     }
+    if (locked) *locked = true;
     return {};
 }
 
@@ -494,30 +579,35 @@ private:
 
 // ---- Path helpers (POSIX) ----
 
-// The path with "." and ".." resolved and repeated slashes dropped, by text alone.
-std::string NormalisePath(std::string_view path) {
-    const bool absolute = !path.empty() && path.front() == '/';
+// The components of a path, less empty ones and ".".
+std::vector<std::string_view> PathComponents(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t at = 0;
     while (at <= path.size()) {
         const size_t end = std::min(path.find('/', at), path.size());
         const std::string_view part = path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (!absolute)
-                parts.push_back(part);
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
+        if (!part.empty() && part != ".") parts.push_back(part);
         at = end + 1;
     }
-    std::string result = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result += '/';
-        result += parts[i];
-    }
-    return result.empty() ? "." : result;
+    return parts;
+}
+
+// The path of name inside folder.
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+// The path that the file system resolves path to, symbolic links and ".."
+// followed, or nothing when a part of it cannot be reached.
+std::optional<std::string> RealPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 // The process's current directory, or an empty text when it cannot be told.
@@ -537,7 +627,14 @@ std::string CurrentDirectory() {
 // The folder part of a path: everything before its last slash.
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The last component of a path.
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ---- Safe save (POSIX) ----
@@ -547,7 +644,8 @@ struct TSaveTarget {
     std::string Path;  // the file itself, symbolic links followed
     bool Exists = false;
     struct stat Info {};
-    TDescriptor Held;  // the existing file, locked until it is replaced
+    TDescriptor Held;     // the existing file, locked until it is replaced
+    bool Locked = false;  // the lock is held (a file system may have none)
 };
 
 // The text of a symbolic link, or false with errno set.
@@ -587,7 +685,7 @@ void FollowLinks(const std::string& fullPath, TSaveTarget& target) {
             RaiseFileFailure(true, fullPath, ErrorText(code));
         }
         if (link.empty()) RaiseFileFailure(true, fullPath, ErrorText(ENOENT));
-        target.Path = link.front() == '/' ? link : FolderOf(target.Path) + '/' + link;
+        target.Path = link.front() == '/' ? link : JoinPath(FolderOf(target.Path), link);
     }
     RaiseFileFailure(true, fullPath, ErrorText(ELOOP));
 }
@@ -608,45 +706,157 @@ TSaveTarget PrepareTarget(const std::string& fullPath) {
         RaiseFileFailure(true, fullPath, ErrorText(code));
     }
     TDescriptor held(fd);
-    if (const std::string reason = LockFile(fd, false); !reason.empty()) RaiseFileFailure(true, fullPath, reason);
+    // A device is everyone's: only a file is locked.
+    if (S_ISREG(target.Info.st_mode)) {
+        if (const std::string reason = LockFile(fd, false, &target.Locked); !reason.empty())
+            RaiseFileFailure(true, fullPath, reason);
+    }
     target.Held = std::move(held);
     return target;
 }
 
-// The temporary file of one save: closed and removed, unless committed,
-// whichever way the save ends.
+// The temporary file of one save, locked while it is open so that the
+// cleaning of other saves leaves it alone: removed, unless committed,
+// whichever way the save ends. An unnamed file (O_TMPFILE) needs no removal.
 class TTempFile {
 public:
-    TTempFile(std::string path, int fd) : Path_(std::move(path)), File_(fd) {}
+    TTempFile(std::string folder, std::string name, TDescriptor file)
+        : Folder_(std::move(folder)), Name_(std::move(name)), File_(std::move(file)) {}
     ~TTempFile() {
-        if (!Committed_) unlink(Path_.c_str());
+        if (!Name_.empty() && !Committed_) unlink(Path().c_str());
     }
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
 
     TNativeFile File() const noexcept { return File_.Get(); }
-    bool Close() noexcept { return File_.Close(); }
+    bool Named() const noexcept { return !Name_.empty(); }
+    std::string Path() const { return JoinPath(Folder_, Name_); }
     void Commit() noexcept { Committed_ = true; }
-    const std::string& Path() const noexcept { return Path_; }
+
+    // Links the unnamed file into its folder under a new name, or fails with
+    // the create failure.
+    void GiveName(const std::string& fullPath) {
+        const std::string source = ProcPath(File_.Get());
+        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+            std::string name = NewTempName();
+            if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, JoinPath(Folder_, name).c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                Name_ = std::move(name);
+                return;
+            }
+            const TErrorCode code = errno;
+            if (code != EEXIST) RaiseFileFailure(true, fullPath, ErrorText(code));
+        }
+        RaiseFileFailure(true, fullPath, ErrorText(EEXIST));
+    }
+
+    // Closes the file, keeping its lock (through a second descriptor) until
+    // the temporary file goes; false with errno set when that fails.
+    bool Close() noexcept {
+        TDescriptor lock(dup(File_.Get()));
+        if (lock.Get() < 0) return false;
+        Lock_ = std::move(lock);
+        return File_.Close();
+    }
+
+    // The path by which /proc names an open descriptor.
+    static std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 private:
-    std::string Path_;
+    std::string Folder_;
+    std::string Name_;  // empty while the file has no name
     TDescriptor File_;
+    TDescriptor Lock_;
     bool Committed_ = false;
 };
 
-// Creates a new, empty file beside the target, with a name of its own and the
-// mode that a newly created file gets.
+// True when two descriptions are of the same file.
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes the lock of a temporary file; false when another process holds it
+// (the cleaning of another save, which then removes the file). A file system
+// without locks leaves the file unguarded, and other saves then leave it too.
+bool LockTempFile(int fd) {
+    bool locked = false;
+    return LockFile(fd, false, &locked).empty();
+}
+
+// Creates the locked temporary file of a save beside the target: unnamed where the
+// system can give it a name later, else under a new name.
 TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath, bool fault) {
     if (fault) RaiseFileFailure(true, fullPath, ErrorText(kDiskFull));
+    const std::string folder = FolderOf(target.Path);
+#ifdef O_TMPFILE
+    if (!NamedTempFilesForced) {
+        TDescriptor file(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666));
+        struct stat own {
+        }, named{};
+        // Naming it needs /proc; a kernel or file system without unnamed
+        // files, or without /proc, gets a named one.
+        if (file.Get() >= 0 && fstat(file.Get(), &own) == 0 &&
+            stat(TTempFile::ProcPath(file.Get()).c_str(), &named) == 0 && SameFile(own, named) &&
+            LockTempFile(file.Get())) {
+            return TTempFile(folder, {}, std::move(file));
+        }
+    }
+#endif
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        std::string path = target.Path + ".tmp-" + RandomSuffix();
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) return TTempFile(std::move(path), fd);
-        const TErrorCode code = errno;
-        if (code != EEXIST) RaiseFileFailure(true, fullPath, ErrorText(code));
+        std::string name = NewTempName();
+        const std::string path = JoinPath(folder, name);
+        TDescriptor file(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+        if (file.Get() < 0) {
+            const TErrorCode code = errno;
+            if (code == EEXIST) continue;
+            RaiseFileFailure(true, fullPath, ErrorText(code));
+        }
+        // Another save's cleaning may have taken the new file before this
+        // save locked it; it removes the file then, and this save takes
+        // another name.
+        struct stat own {
+        }, named{};
+        if (LockTempFile(file.Get()) && fstat(file.Get(), &own) == 0 && lstat(path.c_str(), &named) == 0 &&
+            SameFile(own, named)) {
+            return TTempFile(folder, std::move(name), std::move(file));
+        }
     }
     RaiseFileFailure(true, fullPath, ErrorText(EEXIST));
+}
+
+// Removes one temporary file of the folder when no running save holds it.
+void RemoveIfStale(int folderFd, const char* name) {
+    TDescriptor file(openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat opened {
+    }, named{};
+    if (file.Get() < 0 || fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    bool locked = false;
+    // Held by a running save, or a file system that cannot tell: it stays.
+    if (!LockFile(file.Get(), false, &locked).empty() || !locked) return;
+    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) return;
+    unlinkat(folderFd, name, 0);
+}
+
+// Removes the temporary files in the target's folder that no running save
+// holds: those of saves that were killed. The temporary files of earlier
+// versions beside the target go too when this save holds the target's lock,
+// which those versions took for the whole of their save. What cannot be
+// opened, locked or told apart stays; nothing here fails the save.
+void RemoveStaleTempFiles(const TSaveTarget& target) {
+    DIR* listing = opendir(FolderOf(target.Path).c_str());
+    if (listing == nullptr) return;
+    const int folderFd = dirfd(listing);
+    const std::string targetName = NameOf(target.Path);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (IsTempName(name)) {
+            RemoveIfStale(folderFd, entry->d_name);
+        } else if (target.Locked && IsOldTempName(name, targetName)) {
+            struct stat info {};
+            if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+                unlinkat(folderFd, entry->d_name, 0);
+        }
+    }
+    closedir(listing);
 }
 
 // Gives the temporary file the target's permission bits, and its owner and
@@ -663,6 +873,14 @@ void KeepAttributes(TTempFile& temp, const TSaveTarget& target, const std::strin
         const TErrorCode code = errno;
         RaiseFileFailure(true, fullPath, ErrorText(code));
     }
+}
+
+// Flushes the complete temporary file to the disk, names it when it has no
+// name yet, and closes it; its lock stays until the rename.
+void FinishTempFile(TTempFile& temp, const std::string& fullPath) {
+    if (!NativeFlush(temp.File())) RaiseWithReason(kWriteError, ErrorText(errno));
+    if (!temp.Named()) temp.GiveName(fullPath);
+    if (!temp.Close()) RaiseWithReason(kWriteError, ErrorText(errno));
 }
 
 // Renames the closed temporary file over the target and makes the rename
@@ -694,12 +912,65 @@ public:
     int64_t Size() override { return NativeSize(File_); }
     int64_t Position() override { return NativePosition(File_); }
     void SetPosition(int64_t position) override { NativeSetPosition(File_, position); }
-    size_t Read(void* buffer, size_t count) override { return NativeRead(File_, buffer, count); }
-    size_t Write(const void* buffer, size_t count) override { return NativeWrite(File_, buffer, count); }
+    size_t Read(void* buffer, size_t count) override { return NativeRead(File_, buffer, count, LastError_); }
+    size_t Write(const void* buffer, size_t count) override { return NativeWrite(File_, buffer, count, LastError_); }
+    std::string FailureReason() override { return LastError_ != 0 ? ErrorText(LastError_) : std::string(); }
 
 private:
     TNativeFile File_;
+    TErrorCode LastError_ = 0;
 };
+
+// ---- Save faults ----
+
+// Passes everything through to the stream within, but stops the first write
+// halfway and refuses every later one, as a disk that fills up would.
+class TFullDiskStream final : public TXmlStream {
+public:
+    explicit TFullDiskStream(TXmlStream& inner) : Inner_(inner) {}
+
+    int64_t Size() override { return Inner_.Size(); }
+    int64_t Position() override { return Inner_.Position(); }
+    void SetPosition(int64_t position) override { Inner_.SetPosition(position); }
+    size_t Read(void* buffer, size_t count) override { return Inner_.Read(buffer, count); }
+    size_t Write(const void* buffer, size_t count) override {
+        if (Full_) return 0;
+        Full_ = true;
+        return Inner_.Write(buffer, count / 2);
+    }
+    std::string FailureReason() override { return Full_ ? ErrorText(kDiskFull) : std::string(); }
+
+private:
+    TXmlStream& Inner_;
+    bool Full_ = false;
+};
+
+#ifndef _WIN32
+
+// ---- Devices and pipes (POSIX) ----
+
+// True when the target is a device, a pipe or a socket: there is no content
+// to keep, and a rename would put a plain file in the device's place.
+bool IsSpecialTarget(const TSaveTarget& target) {
+    return target.Exists && !S_ISREG(target.Info.st_mode);
+}
+
+// Writes straight to a device, pipe or socket through the descriptor held,
+// and closes it.
+void WriteSpecialTarget(TSaveTarget& target, const std::string& fullPath,
+                        const std::function<void(TXmlStream&)>& write) {
+    const int fd = target.Held.Get();
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const TErrorCode code = errno;
+        RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+    TNativeStream stream(fd);
+    write(stream);
+    if (!target.Held.Close()) RaiseWithReason(kWriteError, ErrorText(errno));
+}
+
+#endif
 
 }  // namespace
 
@@ -711,6 +982,11 @@ void InjectSaveFault(SaveStage stage) {
 
 void ClearSaveFaults() {
     PendingSaveFault.reset();
+    NamedTempFilesForced = false;
+}
+
+void ForceNamedTempFiles(bool force) {
+    NamedTempFilesForced = force;
 }
 
 // ---- TXmlStream ----
@@ -719,7 +995,7 @@ void TXmlStream::ReadBuffer(void* buffer, size_t count) {
     auto* bytes = static_cast<char*>(buffer);
     while (count > 0) {
         const size_t got = Read(bytes, count);
-        if (got == 0 || got > count) RaiseXmlError(kReadError);
+        if (got == 0 || got > count) RaiseWithReason(kReadError, FailureReason());
         bytes += got;
         count -= got;
     }
@@ -729,7 +1005,7 @@ void TXmlStream::WriteBuffer(const void* buffer, size_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
         const size_t put = Write(bytes, count);
-        if (put == 0 || put > count) RaiseXmlError(kWriteError);
+        if (put == 0 || put > count) RaiseWithReason(kWriteError, FailureReason());
         bytes += put;
         count -= put;
     }
@@ -787,15 +1063,25 @@ void TXmlFileStream::SetPosition(int64_t position) {
 }
 
 size_t TXmlFileStream::Read(void* buffer, size_t count) {
-    return NativeRead(FileOf(Handle_, Fd_), buffer, count);
+    TErrorCode error = 0;
+    const size_t got = NativeRead(FileOf(Handle_, Fd_), buffer, count, error);
+    LastError_ = static_cast<uint32_t>(error);
+    return got;
 }
 
 size_t TXmlFileStream::Write(const void* buffer, size_t count) {
-    return NativeWrite(FileOf(Handle_, Fd_), buffer, count);
+    TErrorCode error = 0;
+    const size_t put = NativeWrite(FileOf(Handle_, Fd_), buffer, count, error);
+    LastError_ = static_cast<uint32_t>(error);
+    return put;
+}
+
+std::string TXmlFileStream::FailureReason() {
+    return LastError_ != 0 ? ErrorText(static_cast<TErrorCode>(LastError_)) : std::string();
 }
 
 void TXmlFileStream::Flush() {
-    if (!NativeFlush(FileOf(Handle_, Fd_))) RaiseXmlError(kWriteError);
+    if (!NativeFlush(FileOf(Handle_, Fd_))) RaiseWithReason(kWriteError, LastSystemErrorText());
 }
 
 // ---- File helpers ----
@@ -828,14 +1114,43 @@ bool FileExists(std::string_view path) {
     return !path.empty() && GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsSymbolicLink(std::string_view path) {
+    if (path.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 #else
 
 std::string ExpandFileName(std::string_view path) {
     if (path.empty()) return {};
-    if (path.front() == '/') return NormalisePath(path);
-    const std::string current = CurrentDirectory();
-    if (current.empty()) return NormalisePath(path);
-    return NormalisePath(current + '/' + std::string(path));
+    std::string joined;
+    if (path.front() != '/') {
+        const std::string current = CurrentDirectory();
+        if (!current.empty()) joined = current + '/';
+    }
+    joined += path;
+    const bool absolute = joined.front() == '/';
+    const std::vector<std::string_view> parts = PathComponents(joined);
+
+    // "x/.." is the parent of what x leads to, which only the file system
+    // knows: the part up to the last ".." is resolved through it.
+    std::string result = absolute ? "/" : "";
+    size_t next = 0;
+    const auto up = std::find(parts.rbegin(), parts.rend(), "..");
+    if (up != parts.rend()) {
+        const size_t end = static_cast<size_t>(parts.rend() - up);
+        std::string prefix = absolute ? "/" : ".";
+        for (size_t i = 0; i < end; ++i)
+            prefix = JoinPath(prefix, parts[i]);
+        if (const std::optional<std::string> real = RealPath(prefix)) {
+            result = *real;
+            next = end;
+        }
+    }
+    for (size_t i = next; i < parts.size(); ++i)
+        result = result.empty() ? std::string(parts[i]) : JoinPath(result, parts[i]);
+    return result.empty() ? "." : result;
 }
 
 bool DirectoryExists(std::string_view path) {
@@ -846,6 +1161,11 @@ bool DirectoryExists(std::string_view path) {
 bool FileExists(std::string_view path) {
     struct stat info {};
     return !path.empty() && stat(std::string(path).c_str(), &info) == 0;
+}
+
+bool IsSymbolicLink(std::string_view path) {
+    struct stat info {};
+    return !path.empty() && lstat(std::string(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 #endif
@@ -859,20 +1179,27 @@ std::string LastSystemErrorText() {
 void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write) {
     const std::optional<SaveStage> fault = std::exchange(PendingSaveFault, std::nullopt);
     const std::string fullPath = ExpandFileName(path);
-    const TSaveTarget target = PrepareTarget(fullPath);
+    TSaveTarget target = PrepareTarget(fullPath);
+#ifndef _WIN32
+    if (IsSpecialTarget(target)) {
+        WriteSpecialTarget(target, fullPath, write);
+        return;
+    }
+#endif
+    RemoveStaleTempFiles(target);
     TTempFile temp = CreateTempFile(target, fullPath, fault == SaveStage::CreateTemp);
 
     TNativeStream stream(temp.File());
     if (fault == SaveStage::Write) {
         TFullDiskStream fullDisk(stream);
         write(fullDisk);
-        RaiseXmlError(kWriteError);  // the fault holds even when nothing was written
+        RaiseWithReason(kWriteError, ErrorText(kDiskFull));  // the fault holds even when nothing was written
     }
     write(stream);
 
     KeepAttributes(temp, target, fullPath);
-    if (fault == SaveStage::Flush || !NativeFlush(temp.File())) RaiseXmlError(kWriteError);
-    if (!temp.Close()) RaiseXmlError(kWriteError);
+    if (fault == SaveStage::Flush) RaiseWithReason(kWriteError, ErrorText(kDiskFull));
+    FinishTempFile(temp, fullPath);
     if (fault == SaveStage::Replace) RaiseFileFailure(true, fullPath, ErrorText(kAccessDenied));
     ReplaceTarget(temp, target, fullPath);
 }

@@ -23,13 +23,19 @@
 #ifdef _WIN32
 #include "WinApi.h"
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
 using AnsiXmlTest::FailureOf;
+using AnsiXmlTest::SystemReasonOf;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -77,6 +83,14 @@ std::vector<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
+// The names of the temporary files of saves in a folder, sorted.
+std::vector<std::string> TempFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(folder))
+        if (name.rfind(".ansixml-", 0) == 0) names.push_back(name);
+    return names;
+}
+
 class SafeSave : public testing::Test {
 protected:
     SafeSave() {
@@ -94,13 +108,6 @@ protected:
 
     // The full path of a name in the test's folder.
     std::string In(const std::string& name) const { return (Folder / name).string(); }
-
-    // The size of the one temporary file beside the target, if there is one.
-    std::optional<uintmax_t> TempFileSize() const {
-        for (const std::string& name : Entries(Folder))
-            if (name.rfind("client.xml.tmp-", 0) == 0) return fs::file_size(Folder / name);
-        return std::nullopt;
-    }
 
     static inline std::atomic<int> Counter{0};
     fs::path Folder;
@@ -249,30 +256,36 @@ TEST_F(SafeSave, RefusesAFileThatAStreamHoldsOpen) {
 TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
     const std::string content = NewContent();
     const std::string createFailure = "Cannot create file \"" + Target + "\". ";
-    const std::pair<SaveStage, std::string> cases[] = {
-        {SaveStage::CreateTemp, createFailure + Reasons().DiskFull},
-        {SaveStage::Write, "Stream write error"},
-        {SaveStage::Flush, "Stream write error"},
-        {SaveStage::Replace, createFailure + Reasons().Denied},
+    struct TCase {
+        SaveStage Stage;
+        std::string Message, Reason;
     };
-    for (const auto& [stage, message] : cases) {
+    const TCase cases[] = {
+        {SaveStage::CreateTemp, createFailure + Reasons().DiskFull, Reasons().DiskFull},
+        {SaveStage::Write, "Stream write error", Reasons().DiskFull},
+        {SaveStage::Flush, "Stream write error", Reasons().DiskFull},
+        {SaveStage::Replace, createFailure + Reasons().Denied, Reasons().Denied},
+    };
+    for (const auto& [stage, message, reason] : cases) {
         for (const bool existed : {true, false}) {
             SCOPED_TRACE(message + (existed ? " (over a file)" : " (new file)"));
             fs::remove(Target);
             if (existed) PutFile(Target, kOld);
-            std::optional<uintmax_t> partial;
+            std::optional<int64_t> partial;
             bool wrote = false;
             const auto write = [&](TXmlStream& stream) {
                 wrote = true;
                 try {
                     stream.WriteBuffer(content.data(), content.size());
                 } catch (const EXmlError&) {
-                    partial = TempFileSize();  // what reached the disk, measured before the failure passes on
+                    partial = stream.Position();  // what reached the file before the failure passes on
                     throw;
                 }
             };
             AnsiXml::InjectSaveFault(stage);
             EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, write); }), message);
+            AnsiXml::InjectSaveFault(stage);
+            EXPECT_EQ(SystemReasonOf([&] { AnsiXml::SaveFileSafely(Target, write); }), reason);
 
             if (existed) {
                 EXPECT_EQ(FileBytes(Target), kOld);
@@ -283,8 +296,8 @@ TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
             EXPECT_EQ(wrote, stage != SaveStage::CreateTemp);
             if (stage == SaveStage::Write) {
                 ASSERT_TRUE(partial.has_value());
-                EXPECT_GT(*partial, 0u);
-                EXPECT_LT(*partial, content.size());
+                EXPECT_GT(*partial, 0);
+                EXPECT_LT(*partial, static_cast<int64_t>(content.size()));
             } else {
                 EXPECT_FALSE(partial.has_value());
             }
@@ -322,5 +335,233 @@ TEST_F(SafeSave, AFailureOfTheWriterPassesOnUnchanged) {
     EXPECT_EQ(FileBytes(Target), kOld);
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
 }
+
+// ---- Temporary files ----
+
+TEST_F(SafeSave, TheTemporaryFilesOfEarlierVersionsGoWhenTheirTargetIsSaved) {
+    PutFile(Target, kOld);
+    const std::vector<std::string> kept = {"client.xml.tmp-1234567", "client.xml.tmp-ABCDEF", "other.xml.tmp-ab12cd"};
+    for (const std::string& name : kept)
+        PutFile(In(name), "not a temporary file of this target");
+    PutFile(In("client.xml.tmp-ab12cd"), "<half");
+    PutFile(In("client.xml.tmp-zz99zz"), "<half");
+    AnsiXml::SaveFileSafely(Target, Writes("<saved/>"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("client.xml");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(Folder), expected);
+    EXPECT_EQ(FileBytes(Target), "<saved/>");
+}
+
+// Holds a file open as a running save holds its temporary file.
+class THeldFile {
+public:
+    explicit THeldFile(const std::string& path) {
+#ifdef _WIN32
+        Handle_ = CreateFileW(fs::path(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+#else
+        Fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (Fd_ >= 0 && flock(Fd_, LOCK_EX) != 0) {
+            close(Fd_);
+            Fd_ = -1;
+        }
+#endif
+    }
+    ~THeldFile() {
+#ifdef _WIN32
+        if (Handle_ != INVALID_HANDLE_VALUE) CloseHandle(Handle_);
+#else
+        if (Fd_ >= 0) close(Fd_);
+#endif
+    }
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+
+    bool Held() const {
+#ifdef _WIN32
+        return Handle_ != INVALID_HANDLE_VALUE;
+#else
+        return Fd_ >= 0;
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE Handle_ = INVALID_HANDLE_VALUE;
+#else
+    int Fd_ = -1;
+#endif
+};
+
+TEST_F(SafeSave, TemporaryFilesThatNoSaveHoldsGoWithTheNextSaveInTheFolder) {
+    PutFile(In(".ansixml-stale0000000.tmp"), "<half");
+    PutFile(In(".ansixml-held00000000.tmp"), "<half");
+    PutFile(In(".ansixml-short.tmp"), "not a temporary file of a save");
+    const THeldFile held(In(".ansixml-held00000000.tmp"));
+    ASSERT_TRUE(held.Held());
+    AnsiXml::SaveFileSafely(In("other.xml"), Writes("<other/>"));
+    EXPECT_EQ(TempFiles(Folder), (std::vector<std::string>{".ansixml-held00000000.tmp", ".ansixml-short.tmp"}));
+    EXPECT_EQ(FileBytes(In("other.xml")), "<other/>");
+}
+
+#ifndef _WIN32
+TEST_F(SafeSave, AnyNameTheFolderTakesCanBeSaved) {
+    for (const size_t length : {size_t{246}, size_t{250}, size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".xml";
+        for (const bool existed : {false, true}) {
+            if (existed) PutFile(In(name), kOld);
+            AnsiXml::SaveFileSafely(In(name), Writes("<long/>"));
+            EXPECT_EQ(FileBytes(In(name)), "<long/>");
+            EXPECT_EQ(Entries(Folder), std::vector<std::string>{name});
+        }
+        fs::remove(In(name));
+    }
+}
+
+TEST_F(SafeSave, AWriteTheSystemRefusesFailsWithItsReasonAndKeepsTheTarget) {
+    // A child process whose files may not grow beyond 4 KiB: its writes fail
+    // as on a full disk ("File too large").
+    PutFile(Target, kOld);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        const rlimit limit{4096, 4096};
+        signal(SIGXFSZ, SIG_IGN);
+        std::string outcome = "saved";
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            outcome = "no limit";
+        } else {
+            try {
+                AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
+            } catch (const EXmlError& error) {
+                outcome = error.Message() + "\n" + error.SystemReason();
+            }
+        }
+        [[maybe_unused]] const ssize_t sent = write(report[1], outcome.data(), outcome.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string outcome;
+    char buffer[256];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        outcome.append(buffer, static_cast<size_t>(got));
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(outcome, "Stream write error\nFile too large");
+    EXPECT_EQ(FileBytes(Target), kOld);
+    EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
+}
+
+TEST_F(SafeSave, ADeviceIsWrittenInPlaceNeverReplaced) {
+    AnsiXml::SaveFileSafely("/dev/null", Writes(NewContent()));
+    EXPECT_EQ(FailureOf([] { AnsiXml::SaveFileSafely("/dev/full", Writes("<x/>")); }), "Stream write error");
+    EXPECT_EQ(SystemReasonOf([] { AnsiXml::SaveFileSafely("/dev/full", Writes("<x/>")); }), Reasons().DiskFull);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// True when the folder's file system gives unnamed temporary files.
+bool HasUnnamedFiles(const fs::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return fs::exists("/proc/self/fd");
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// A child process that saves a file and stops in the middle of writing it,
+// until it is killed.
+class TSaveInProgress {
+public:
+    TSaveInProgress(const std::string& path, bool named) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        Pid_ = fork();
+        if (Pid_ == 0) {
+            close(ready[0]);
+            AnsiXml::ForceNamedTempFiles(named);
+            try {
+                AnsiXml::SaveFileSafely(path, [&](TXmlStream& stream) {
+                    stream.WriteBuffer("<half", 5);
+                    [[maybe_unused]] const ssize_t sent = write(ready[1], "!", 1);
+                    for (;;)
+                        pause();
+                });
+            } catch (const EXmlError&) {  // the parent sees the pipe close without a word
+            }
+            _exit(1);
+        }
+        close(ready[1]);
+        char byte = 0;
+        Writing_ = Pid_ > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+    }
+    ~TSaveInProgress() { Kill(); }
+    TSaveInProgress(const TSaveInProgress&) = delete;
+    TSaveInProgress& operator=(const TSaveInProgress&) = delete;
+
+    // True once the child is writing.
+    bool Writing() const { return Writing_; }
+    // Kills the child and waits until it is gone.
+    void Kill() {
+        if (Pid_ <= 0) return;
+        kill(Pid_, SIGKILL);
+        waitpid(Pid_, nullptr, 0);
+        Pid_ = -1;
+    }
+
+private:
+    pid_t Pid_ = -1;
+    bool Writing_ = false;
+};
+
+TEST_F(SafeSave, AKilledSaveLeavesNoTemporaryFileBeyondTheNextSave) {
+    const bool unnamed = HasUnnamedFiles(Folder);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary files" : "the system's temporary files");
+        PutFile(Target, kOld);
+        TSaveInProgress save(Target, named);
+        ASSERT_TRUE(save.Writing());
+        const std::vector<std::string> during = TempFiles(Folder);
+        EXPECT_EQ(during.size(), named || !unnamed ? 1u : 0u);
+        for (const std::string& name : during)
+            EXPECT_EQ(name.size(), std::string(".ansixml-123456789012.tmp").size()) << name;
+
+        // Saves meanwhile leave the running save's file alone, and the
+        // target it holds is refused.
+        AnsiXml::SaveFileSafely(In("other.xml"), Writes("<other/>"));
+        EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes("<new/>")); }),
+                  "Cannot create file \"" + Target + "\". " + Reasons().Sharing);
+        EXPECT_EQ(TempFiles(Folder), during);
+
+        save.Kill();
+        EXPECT_EQ(FileBytes(Target), kOld);
+        EXPECT_EQ(TempFiles(Folder), during);  // what the killed save left
+        AnsiXml::SaveFileSafely(In("other.xml"), Writes("<next/>"));
+        EXPECT_EQ(Entries(Folder), (std::vector<std::string>{"client.xml", "other.xml"}));
+        EXPECT_EQ(FileBytes(Target), kOld);
+        fs::remove(In("other.xml"));
+    }
+}
+
+TEST_F(SafeSave, NamedTemporaryFilesDoTheSameWork) {
+    AnsiXml::ForceNamedTempFiles(true);
+    PutFile(Target, kOld);
+    AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
+    EXPECT_EQ(FileBytes(Target), NewContent());
+    AnsiXml::InjectSaveFault(SaveStage::Write);
+    EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes(NewContent())); }), "Stream write error");
+    EXPECT_EQ(FileBytes(Target), NewContent());
+    EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
+}
+#endif
 
 }  // namespace

@@ -208,6 +208,10 @@ TEST(FileLayer, OpenFailuresNameTheFullPathAndTheReason) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Path);
         EXPECT_EQ(FailureOf([&] { TXmlFileStream file(c.Path, c.OpenMode); }), c.Message);
+        // The reason that ends the message also travels on its own.
+        const std::string reason = AnsiXmlTest::SystemReasonOf([&] { TXmlFileStream file(c.Path, c.OpenMode); });
+        EXPECT_FALSE(reason.empty());
+        EXPECT_TRUE(c.Message.ends_with("\". " + reason)) << reason;
     }
     EXPECT_FALSE(fs::exists(scratch / "none"));
 }
@@ -247,18 +251,69 @@ TEST(FileLayer, ASharedReadAdmitsOtherSharedReadersOnly) {
 // ---- File helpers ----
 
 #ifndef _WIN32
-TEST(FileLayer, ExpandFileNameGivesAnAbsoluteNormalPath) {
+TEST(FileLayer, ExpandFileNameJoinsTheCurrentFolderAndLeavesDotDotToTheFileSystem) {
+    TScratch scratch;
+    fs::create_directories(scratch / "real/inner");
+    fs::create_directories(scratch / "decoy");
+    fs::create_symlink("../real/inner", scratch / "decoy/lnk");  // decoy/lnk/.. is real, not decoy
     const std::string cwd = fs::current_path().string();
+    const std::string real = fs::canonical(scratch / "real").string();
     const std::pair<std::string, std::string> cases[] = {
         {"a.xml", cwd + "/a.xml"},
-        {"./x/../y//z.xml", cwd + "/y/z.xml"},
+        {"./y//z.xml", cwd + "/y/z.xml"},
         {"/a/./b/", "/a/b"},
-        {"/a/b/../../..", "/"},
         {"//data///xml/effects.xml", "/data/xml/effects.xml"},
+        {scratch / "decoy/lnk/../data/f.xml", real + "/data/f.xml"},
+        {scratch / "decoy/lnk/..", real},
+        {scratch / "real/inner/../../real/./f.xml", real + "/f.xml"},
+        // Where the folder before ".." cannot be reached, the text stays.
+        {"/nowhere/a/../b.xml", "/nowhere/a/../b.xml"},
+        {"./none/../y.xml", cwd + "/none/../y.xml"},
         {"", ""},
     };
     for (const auto& [path, full] : cases)
         EXPECT_EQ(AnsiXml::ExpandFileName(path), full) << path;
+}
+
+TEST(FileLayer, IsSymbolicLinkLooksAtTheLastComponentOnly) {
+    TScratch scratch;
+    PutFile(scratch / "file.xml", "x");
+    fs::create_directory(scratch / "folder");
+    fs::create_symlink("file.xml", scratch / "link.xml");
+    fs::create_symlink("missing.xml", scratch / "dangling.xml");
+    fs::create_symlink("folder", scratch / "folderlink");
+    const std::pair<std::string, bool> cases[] = {
+        {scratch / "file.xml", false},
+        {scratch / "link.xml", true},
+        {scratch / "dangling.xml", true},
+        {scratch / "folderlink", true},
+        {scratch / "folderlink/x.xml", false},
+        {scratch / "missing.xml", false},
+        {"", false},
+    };
+    for (const auto& [path, link] : cases)
+        EXPECT_EQ(AnsiXml::IsSymbolicLink(path), link) << path;
+}
+
+TEST(FileLayer, AWriteTheSystemRefusesCarriesTheSystemsReason) {
+    TXmlFileStream full("/dev/full", Mode::Create);
+    try {
+        full.WriteBuffer("abc", 3);
+        ADD_FAILURE() << "the write to /dev/full succeeded";
+    } catch (const EXmlError& error) {
+        EXPECT_EQ(error.Message(), "Stream write error");
+        EXPECT_EQ(error.SystemReason(), Reasons().DiskFull);
+    }
+    // A stream that merely ends gives no reason.
+    TXmlStringStream text("ab");
+    char buffer[4];
+    try {
+        text.ReadBuffer(buffer, sizeof buffer);
+        ADD_FAILURE() << "the read past the end succeeded";
+    } catch (const EXmlError& error) {
+        EXPECT_EQ(error.Message(), "Stream read error");
+        EXPECT_EQ(error.SystemReason(), "");
+    }
 }
 #endif
 

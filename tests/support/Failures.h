@@ -19,4 +19,16 @@ std::string FailureOf(Action&& action) {
     return {};
 }
 
+// The system's reason that the library failure raised by action carries, or
+// "" when it raises none or carries none.
+template <class Action>
+std::string SystemReasonOf(Action&& action) {
+    try {
+        action();
+    } catch (const AnsiXml::EXmlError& failure) {
+        return failure.SystemReason();
+    }
+    return {};
+}
+
 }  // namespace AnsiXmlTest

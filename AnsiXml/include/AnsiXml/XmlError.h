@@ -16,7 +16,8 @@ namespace AnsiXml {
 // ----------------------------------------------------------------------------
 
 // A library failure: carries its message (UTF-8) and, for a reader failure,
-// the byte offset of the input where reading stopped (-1 when there is none).
+// the byte offset of the input where reading stopped (-1 when there is none);
+// a file failure also carries the system's reason for it.
 class ANSIXML_EXPORT EXmlError : public std::exception {
 public:
     // A failure with the given UTF-8 message and no position.
@@ -30,10 +31,16 @@ public:
     const std::string& Message() const noexcept { return Message_; }
     // Byte offset of the input where a reader failure stopped, or -1.
     int64_t Offset() const noexcept { return Offset_; }
+    // The system's reason for a file failure ("No space left on device"), or
+    // empty; the message need not quote it.
+    const std::string& SystemReason() const noexcept { return SystemReason_; }
+    // Gives the failure the system's reason; the message stays as it is.
+    void SetSystemReason(std::string reason) { SystemReason_ = std::move(reason); }
 
 private:
     std::string Message_;
     int64_t Offset_ = -1;
+    std::string SystemReason_;
 };
 
 // Raises EXmlError with a UTF-8 message.

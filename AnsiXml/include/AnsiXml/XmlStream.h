@@ -32,9 +32,15 @@ public:
     // Writes up to count bytes; gives how many were written.
     virtual size_t Write(const void* buffer, size_t count) = 0;
 
-    // Reads exactly count bytes, or fails with "Stream read error".
+    // The system's reason why the last Read or Write moved fewer bytes than
+    // asked ("No space left on device"), or empty when it gave none.
+    virtual std::string FailureReason() { return {}; }
+
+    // Reads exactly count bytes, or fails with "Stream read error" (carrying
+    // FailureReason as the system's reason).
     void ReadBuffer(void* buffer, size_t count);
-    // Writes exactly count bytes, or fails with "Stream write error".
+    // Writes exactly count bytes, or fails with "Stream write error" (carrying
+    // FailureReason as the system's reason).
     void WriteBuffer(const void* buffer, size_t count);
 };
 
@@ -89,20 +95,28 @@ public:
     void SetPosition(int64_t position) override;
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
+    std::string FailureReason() override;
 
-    // Writes the system's buffers to the disk, or fails with "Stream write error".
+    // Writes the system's buffers to the disk, or fails with "Stream write
+    // error" and the system's reason.
     void Flush();
 
 private:
     void* Handle_ = nullptr;  // a HANDLE on Windows
     int Fd_ = -1;             // a file descriptor elsewhere
+    uint32_t LastError_ = 0;  // the system's code for the last short Read or Write
 };
 
 // ----------------------------------------------------------------------------
 // File helpers
 // ----------------------------------------------------------------------------
 
-// The full path of a UTF-8 path, as the failure messages name it.
+// The full path of a UTF-8 path, as the failure messages name it and the safe
+// save writes it. On POSIX a relative path is joined to the current directory,
+// "." and repeated slashes are dropped, and "x/.." is left to the file system:
+// the part up to the last ".." is resolved through it (symbolic links
+// followed), or kept as written when that folder cannot be reached. Windows
+// applies its own text rules.
 ANSIXML_EXPORT std::string ExpandFileName(std::string_view path);
 // The system's text for its last file failure (errno, or GetLastError).
 ANSIXML_EXPORT std::string LastSystemErrorText();
@@ -110,12 +124,25 @@ ANSIXML_EXPORT std::string LastSystemErrorText();
 ANSIXML_EXPORT bool DirectoryExists(std::string_view path);
 // True when path names an existing file or directory.
 ANSIXML_EXPORT bool FileExists(std::string_view path);
+// True when the last component of path is a symbolic link (on Windows any
+// reparse point), also one that leads nowhere; the folders before it are
+// followed.
+ANSIXML_EXPORT bool IsSymbolicLink(std::string_view path);
 
 // Replaces the file at path safely: write fills a new temporary file in the
-// same folder, which is flushed and then moved over the target, keeping the
-// target's permission bits. On failure the target is untouched and the
-// temporary file removed. A read-only target is refused with
-// "Cannot create file ...".
+// same folder, which is flushed, closed and then moved over the target,
+// keeping the target's permission bits; symbolic links to the target are
+// followed. On failure the target is untouched and the temporary file
+// removed. A read-only target is refused with "Cannot create file ...".
+//
+// The temporary file has a name of fixed length (".ansixml-" and twelve
+// letters and digits, then ".tmp"), so that any target name the folder takes
+// can be saved. Where the system allows (Linux), it gets that name only once
+// it is complete, so that a process killed while writing leaves nothing.
+// Otherwise a killed save leaves it behind, and every later save in the same
+// folder removes the temporary files that no running process holds (as well
+// as the "NAME.tmp-XXXXXX" files of earlier versions of the library beside a
+// target no one else is saving). Write failures carry the system's reason.
 ANSIXML_EXPORT void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write);
 
 }  // namespace AnsiXml
