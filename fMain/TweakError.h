@@ -7,9 +7,10 @@
 namespace DolmenTweaks {
 
 // A failure worded by the tool itself (an element the edit needs is missing,
-// a chat file under three lines); its message is UTF-8. Failures of loading,
-// parsing and saving come from the library as AnsiXml::EXmlError. Both are
-// std::exception, whose what() is the text to show.
+// a chat file under three lines, a file the run refuses to write); its
+// message is UTF-8. Failures of loading, parsing and saving come from the
+// library as AnsiXml::EXmlError. Both are std::exception, whose what() is the
+// text to show.
 class ETweakError : public std::runtime_error {
 public:
     // A failure with the given UTF-8 message.

@@ -54,6 +54,10 @@ struct TWrittenFile {
 // What a run did, for the command-line front end.
 struct TTweakReport {
     std::vector<TWrittenFile> WrittenFiles;  // in the order written, backup copies included
+    // When a step failed: the file it was reading or writing then (full
+    // path, UTF-8), and the same as the user finds it below the client folder.
+    std::string FailedFile;
+    std::string FailedFileInClient;
 };
 
 // The folder message of a failed folder check.
@@ -62,11 +66,18 @@ extern const char* const FolderMessage;
 // Runs the tweaks: false when the folder check failed (after showing the
 // message), true when every ticked step finished. A step's failure is raised
 // as an exception (AnsiXml::EXmlError or DolmenTweaks::ETweakError) with the
-// files of earlier steps saved; the report then lists what was written so far.
+// files of earlier steps saved; the report then lists what was written so far
+// and names the file of the failure.
+//
+// A file the run writes without reading it first (the auto-reply file, a
+// backup copy) is refused when it is a symbolic link, before anything is
+// written. A tweak that writes windows-1251 text into a file whose
+// declaration names another encoding is refused before the file is saved.
 bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report = nullptr);
 
 // Loads a client file; with makeBackup, an unmarked document is first marked
 // with zel_ver and saved to the backup path, which is then put in backupPath.
+// A backup path that is a symbolic link is refused.
 AnsiXml::XmlPtr<AnsiXml::IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup,
                                                       std::string* backupPath = nullptr);
 

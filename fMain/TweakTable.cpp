@@ -44,7 +44,7 @@ const TTweakDef TweakDefs[TweakCount] = {
      "Data\\autoreplay.xml",
      {nullptr, CreateAutoreplayDocument, nullptr}},
     {TTweak::ClanChar, "clanchar", "кнопка привата в клановом", "chbClanChar", "data\\interface\\new\\politics.xml",
-     DocumentEdit(EditClanChar)},
+     DocumentEdit(EditClanChar), true},  // the button's description
     {TTweak::SolidChat,
      "solidchat",
      "отключение кликов сквозь чат",

@@ -44,6 +44,9 @@ struct TTweakDef {
     const char* CheckBox;  // the check box's name in the window (chbTremble...)
     const char* File;      // the file relative to the base path, with backslashes
     TTweakEdit Edit;
+    // The document edit puts text with bytes of 0x80 and up (windows-1251
+    // letters) into the file it loaded.
+    bool WritesCp1251Text = false;
 };
 
 // Every tweak, in the order of the run, indexed by TTweak. (The window's

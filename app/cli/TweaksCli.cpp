@@ -4,7 +4,8 @@
 //   dolmen-tweaks-cli --list | --help | --version
 //
 // Exit status: 0 when the run finished, 1 when it failed (the failure's
-// message is the last line on stderr), 2 for a usage error.
+// message is the last line on stderr, after a line naming the file), 2 for a
+// usage error.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -25,12 +26,12 @@ constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+constexpr std::string_view Program = "dolmen-tweaks-cli";
+
 constexpr std::string_view UsageLine =
     "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER\n";
 
 // ---- Console ----
-
-using ConsoleText::Write;
 
 // The arguments after the program name, UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -123,10 +124,12 @@ TCommand ParseCommand(const std::vector<std::string>& arguments, std::string& pr
             if (argument == "--all") {
                 command.Inputs.Tweaks = TTweakSelection::All();
             } else if (const std::optional<TTweakSelection> listed = ParseList(*value, problem)) {
-                command.Inputs.Tweaks = *listed;
-                if (argument == "--skip") {
-                    for (bool& ticked : command.Inputs.Tweaks.Ticked)
-                        ticked = !ticked;
+                if (argument == "--only") {
+                    command.Inputs.Tweaks = *listed;
+                } else {  // the default selection less the listed tweaks
+                    for (const TTweakDef& def : TweakDefs) {
+                        if ((*listed)[def.Tweak]) command.Inputs.Tweaks[def.Tweak] = false;
+                    }
                 }
             }
         } else {
@@ -152,15 +155,18 @@ void PrintHelp() {
     text += UsageLine;
     text += "       dolmen-tweaks-cli --list | --help | --version\n\n";
     text += "  --only LIST  apply only the listed tweaks (comma-separated names)\n";
-    text += "  --skip LIST  apply every tweak but the listed ones\n";
+    text += "  --skip LIST  apply the default tweaks but the listed ones\n";
     text += "  --all        apply every tweak\n";
-    text += "               (none of the three: every tweak but autoreplay)\n";
+    text += "               (none of the three: the default tweaks, every one but autoreplay)\n";
     text += "  --backup     save each XML file once as .bak before its first edit\n";
-    text += "  --list       show the tweaks and their captions\n";
+    text += "  --list       show the tweaks and their captions, [x] for the default ones\n";
     text += "  --help       show this text\n";
     text += "  --version    show the version\n\n";
-    text += "Prints one line per file written. Exit status: 0 done, 1 failed, 2 usage error.\n";
-    Write(stdout, text);
+    text += "Prints one line per file written. On a failure the run stops; standard error\n";
+    text += "names the file (relative to FOLDER) with the line and column of a reading\n";
+    text += "failure or the system's reason for a file failure, and its last line is the\n";
+    text += "message. Exit status: 0 done, 1 failed, 2 usage error.\n";
+    ConsoleText::WriteOut(text);
 }
 
 // The tweaks with their captions as the window shows them, top to bottom,
@@ -174,7 +180,7 @@ void PrintList() {
         name.resize(15, ' ');
         text += name + (initial[def.Tweak] ? "[x] " : "[ ] ") + def.Caption + "\n";
     }
-    Write(stdout, text);
+    ConsoleText::WriteOut(text);
 }
 
 // One line per file written: the tweak's name and the file's path.
@@ -183,7 +189,22 @@ void PrintWritten(const TTweakReport& report) {
     for (const TWrittenFile& file : report.WrittenFiles) {
         text += std::string(TweakDefOf(file.Tweak).Name) + ": " + file.Path + "\n";
     }
-    Write(stdout, text);
+    ConsoleText::WriteOut(text);
+}
+
+// Ends the output: prints what else is to print and closes standard output.
+// Gives the exit status of a failure to write it, after reporting that, or
+// ExitDone.
+template <class Print>
+int FinishOutput(Print&& print) {
+    try {
+        print();
+        ConsoleText::CloseOutput();
+    } catch (const ConsoleText::EOutputError& failure) {
+        ConsoleText::ReportFailure(Program, ConsoleText::StandardOutputName, {}, failure);
+        return ExitFailed;
+    }
+    return ExitDone;
 }
 
 }  // namespace
@@ -194,31 +215,26 @@ int main(int argc, char** argv) {
     std::string problem;
     const TCommand command = ParseCommand(Arguments(argc, argv), problem);
     if (!problem.empty()) {
-        Write(stderr, "dolmen-tweaks-cli: " + problem + "\n" + std::string(UsageLine));
+        ConsoleText::WriteError(std::string(Program) + ": " + problem + "\n" + std::string(UsageLine));
         return ExitUsage;
     }
-    if (command.Action == TCommand::TAction::Help) {
-        PrintHelp();
-        return ExitDone;
-    }
-    if (command.Action == TCommand::TAction::Version) {
-        Write(stdout, "dolmen-tweaks-cli (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n");
-        return ExitDone;
-    }
-    if (command.Action == TCommand::TAction::List) {
-        PrintList();
-        return ExitDone;
-    }
+    if (command.Action == TCommand::TAction::Help) return FinishOutput(PrintHelp);
+    if (command.Action == TCommand::TAction::Version)
+        return FinishOutput(
+            [] { ConsoleText::WriteOut("dolmen-tweaks-cli (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n"); });
+    if (command.Action == TCommand::TAction::List) return FinishOutput(PrintList);
 
     TTweakReport report;
     try {
         const bool done = RunTweaks(
-            command.Inputs, [](const std::string& text) { Write(stderr, text + "\n"); }, &report);
-        PrintWritten(report);
-        return done ? ExitDone : ExitFailed;
+            command.Inputs, [](const std::string& text) { ConsoleText::WriteError(text + "\n"); }, &report);
+        const int printed = FinishOutput([&] { PrintWritten(report); });
+        return done ? printed : ExitFailed;
     } catch (const std::exception& failure) {
-        PrintWritten(report);
-        Write(stderr, std::string(failure.what()) + "\n");
+        // The files written before the failure are listed first; the failure's
+        // message stays the last line.
+        FinishOutput([&] { PrintWritten(report); });
+        ConsoleText::ReportFailure(Program, report.FailedFileInClient, report.FailedFile, failure);
         return ExitFailed;
     }
 }

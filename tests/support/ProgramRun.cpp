@@ -7,7 +7,10 @@
 #include <random>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace AnsiXmlTest {
@@ -77,5 +80,60 @@ TProgramResult RunProgram(const std::string& program, const std::vector<std::str
     fs::remove_all(dir);
     return result;
 }
+
+#ifndef _WIN32
+
+// ---- Runs under faults (POSIX) ----
+
+std::string ShellQuoted(const std::string& argument) {
+    return Quoted(argument);
+}
+
+TProgramResult RunShell(const std::string& script) {
+    return RunProgram("/bin/sh", {"-c", script});
+}
+
+bool CanMountTmpfs() {
+    static const bool can = [] {
+        const fs::path probe = fs::temp_directory_path() / ("tmpfs-probe-" + std::to_string(std::random_device{}()));
+        fs::create_directories(probe);
+        const TProgramResult result =
+            RunShell("unshare -r -m sh -c " + Quoted("mount -t tmpfs -o size=64k tmpfs " + Quoted(probe.string())));
+        fs::remove_all(probe);
+        return result.ExitCode == 0;
+    }();
+    return can;
+}
+
+std::string OnFullDisk(const std::string& folder, const std::string& setup, const std::string& script) {
+    const std::string inner = "set -e; mount -t tmpfs -o size=1m tmpfs " + Quoted(folder) + "; " + setup +
+                              "; dd if=/dev/zero of=" + Quoted(folder + "/.fill") +
+                              " bs=4k 2>/dev/null || true; set +e; " + script;
+    return "unshare -r -m sh -c " + Quoted(inner);
+}
+
+bool KillAfter(const std::string& program, const std::vector<std::string>& arguments, int delayMicroseconds) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    usleep(static_cast<useconds_t>(delayMicroseconds));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+#endif
 
 }  // namespace AnsiXmlTest

@@ -21,4 +21,27 @@ struct TProgramResult {
 // error are caught in files of a temporary folder.
 TProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+#ifndef _WIN32
+// ---- Runs under faults (POSIX) ----
+
+// The argument quoted for the POSIX shell.
+std::string ShellQuoted(const std::string& argument);
+
+// Runs a POSIX shell script; its standard output and error are caught.
+TProgramResult RunShell(const std::string& script);
+
+// True when this process may mount a file system of its own (a tmpfs in new
+// user and mount namespaces), for runs on a disk that is really full.
+bool CanMountTmpfs();
+
+// A script that, in namespaces of its own, mounts a small tmpfs on folder
+// (which must exist), runs setup, fills the tmpfs up and runs script; the
+// tmpfs is gone afterwards, so script reports what it finds.
+std::string OnFullDisk(const std::string& folder, const std::string& setup, const std::string& script);
+
+// Starts program with the arguments, its output dropped, and kills it
+// (SIGKILL) after delay microseconds; gives true when it was still running.
+bool KillAfter(const std::string& program, const std::vector<std::string>& arguments, int delayMicroseconds);
+#endif
+
 }  // namespace AnsiXmlTest

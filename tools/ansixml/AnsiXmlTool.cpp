@@ -1,6 +1,7 @@
 // ansixml: reads and rewrites the client's XML files from the command line.
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,18 @@ constexpr const char* Help =
     "      no line breaks or indentation.\n"
     "  to-text IN OUT\n"
     "      Loads IN (XML text or binary XML) and saves it as XML text to OUT.\n"
+    "      A tree with a name that XML text cannot hold (binary XML may have\n"
+    "      one) is refused by both, and nothing is written.\n"
     "  to-binary [--wide] [--options N] IN OUT\n"
     "      Loads IN and saves it as binary XML to OUT. --wide stores names and\n"
     "      texts as UTF-16; --options N gives the whole options word (decimal or\n"
     "      0x-hexadecimal).\n"
     "  --help, --version\n"
     "      Shows this text, or the version.\n"
+    "\n"
+    "OUT is replaced only once the new file is complete. A failure names the\n"
+    "file (or standard output) on a first line, with the line and column of a\n"
+    "reading failure or the system's reason for a file failure.\n"
     "\n"
     "Exit status: 0 done, 1 failure (the last line of standard error is the\n"
     "failure's message), 2 usage error.\n";
@@ -43,34 +50,76 @@ struct TUsageError {
     std::string Message;
 };
 
-// Line and column (1-based) of a byte offset in a file's bytes.
-std::string Position(const std::string& path, int64_t offset) {
-    std::string bytes;
-    try {
-        TXmlFileStream file(path, TXmlFileStream::Mode::OpenRead);
-        bytes.resize(static_cast<size_t>(std::min<int64_t>(file.Size(), offset)));
-        file.ReadBuffer(bytes.data(), bytes.size());
-    } catch (const EXmlError&) {
-        return "byte " + std::to_string(offset + 1);  // the file went away since
-    }
-    int64_t line = 1, column = 1;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
-            ++line;
-            column = 1;
-        } else if (bytes[i] != '\r') {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+// The program's name in its reports.
+constexpr std::string_view Program = "ansixml";
+
+// Reports a failure that concerns the file at path: exit status 1.
+int Fail(const std::string& path, const std::exception& failure) {
+    ConsoleText::ReportFailure(Program, path, path, failure);
+    return 1;
 }
 
-// Reports a failure in file: where, then the message as the last line.
-int Fail(const std::string& path, const EXmlError& error) {
-    std::string where = "ansixml: " + path;
-    if (error.Offset() >= 0) where += ": " + Position(path, error.Offset());
-    ConsoleText::Write(stderr, where + "\n" + error.Message() + "\n");
+// Reports a failure to write standard output: exit status 1.
+int FailOutput(const ConsoleText::EOutputError& failure) {
+    ConsoleText::ReportFailure(Program, ConsoleText::StandardOutputName, {}, failure);
     return 1;
+}
+
+// ---- Names ----------------------------------------------------------------------
+
+// A name as a failure message quotes it: UTF-8, control bytes as \xNN.
+std::string QuotedName(const std::string& name) {
+    std::string text = "\"";
+    for (const char c : Cp1251ToUtf8(name)) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
+// Refuses a tree that XML text cannot hold: the first element, attribute or
+// instruction whose name is no XML name fails, the message naming the node
+// by the path of its elements from the root.
+void RequireXmlNames(const XmlPtr<IXmlDocument>& doc) {
+    struct TPending {
+        XmlPtr<IXmlNode> Node;
+        std::string Path;  // of the node's parent, "" for the document
+    };
+    std::vector<TPending> pending{{XmlPtr<IXmlNode>(doc), {}}};
+    while (!pending.empty()) {
+        const TPending at = pending.back();
+        pending.pop_back();
+        const int32_t type = at.Node->NodeType();
+        std::string path = at.Path;
+        if (type == ELEMENT_NODE || type == PROCESSING_INSTRUCTION_NODE) {
+            const std::string name = at.Node->NodeName();
+            const char* kind = type == ELEMENT_NODE ? "element" : "processing instruction";
+            const std::string where = at.Path.empty() ? "/" : at.Path;
+            if (!IsXmlName(name)) {
+                throw std::runtime_error(std::string("the ") + kind + " name " + QuotedName(name) + " in " + where +
+                                         " is not an XML name: XML text cannot hold it");
+            }
+            path += "/" + Cp1251ToUtf8(name);
+            for (int32_t i = 0; i < at.Node->AttrCount(); ++i) {
+                const std::string attribute = at.Node->AttrName(i);
+                if (!IsXmlName(attribute)) {
+                    throw std::runtime_error("the attribute name " + QuotedName(attribute) + " of " + path +
+                                             " is not an XML name: XML text cannot hold it");
+                }
+            }
+        }
+        if (type != ELEMENT_NODE && type != DOCUMENT_NODE) continue;
+        const XmlPtr<IXmlNodeList> children = at.Node->ChildNodes();
+        for (int32_t i = children->Count() - 1; i >= 0; --i)
+            pending.push_back({children->Item(i), path});
+    }
 }
 
 // ---- Commands -----------------------------------------------------------------
@@ -102,7 +151,8 @@ int Run(const std::vector<std::string>& args) {
     if (args.size() < 2) throw TUsageError{"ansixml: no command given"};
     const std::string& command = args[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        ConsoleText::Write(stdout, std::string(Help) + "\n" + Usage);
+        ConsoleText::WriteOut(std::string(Help) + "\n" + Usage);
+        ConsoleText::CloseOutput();
         return 0;
     }
     if (command == "--version") {
@@ -133,10 +183,14 @@ int Run(const std::vector<std::string>& args) {
         XmlPtr<IXmlDocument> doc;
         try {
             doc = LoadInput(operands[0], keepWhitespace);
+            RequireXmlNames(doc);
+        } catch (const std::runtime_error& error) {
+            return Fail(operands[0], error);
         } catch (const EXmlError& error) {
             return Fail(operands[0], error);
         }
         ConsoleText::WriteBytes(doc->Xml());
+        ConsoleText::CloseOutput();
         return 0;
     }
     if (command == "to-text" || command == "to-binary") {
@@ -144,6 +198,9 @@ int Run(const std::vector<std::string>& args) {
         XmlPtr<IXmlDocument> doc;
         try {
             doc = LoadInput(operands[0], false);
+            if (command == "to-text") RequireXmlNames(doc);
+        } catch (const std::runtime_error& error) {
+            return Fail(operands[0], error);
         } catch (const EXmlError& error) {
             return Fail(operands[0], error);
         }
@@ -167,10 +224,12 @@ int main(int argc, char** argv) {
     try {
         return Run(ConsoleText::Utf8Arguments(argc, argv));
     } catch (const TUsageError& error) {
-        ConsoleText::Write(stderr, error.Message + "\n" + Usage);
+        ConsoleText::WriteError(error.Message + "\n" + Usage);
         return 2;
+    } catch (const ConsoleText::EOutputError& error) {
+        return FailOutput(error);
     } catch (const std::exception& error) {
-        ConsoleText::Write(stderr, std::string("ansixml: ") + error.what() + "\n");
+        ConsoleText::WriteError(std::string("ansixml: ") + error.what() + "\n");
         return 1;
     }
 }
