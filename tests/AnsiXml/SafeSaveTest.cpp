@@ -17,6 +17,7 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlStream.h"
 #include "support/Failures.h"
+#include "support/SaveInProgress.h"
 #include "support/SystemReasons.h"
 #include "text/FileFaults.h"
 
@@ -36,6 +37,9 @@ namespace {
 
 using AnsiXmlTest::FailureOf;
 using AnsiXmlTest::SystemReasonOf;
+#ifndef _WIN32
+using AnsiXmlTest::TSaveInProgress;
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -464,67 +468,8 @@ TEST_F(SafeSave, ADeviceIsWrittenInPlaceNeverReplaced) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
-// True when the folder's file system gives unnamed temporary files.
-bool HasUnnamedFiles(const fs::path& folder) {
-#ifdef O_TMPFILE
-    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
-    if (fd < 0) return false;
-    close(fd);
-    return fs::exists("/proc/self/fd");
-#else
-    (void)folder;
-    return false;
-#endif
-}
-
-// A child process that saves a file and stops in the middle of writing it,
-// until it is killed.
-class TSaveInProgress {
-public:
-    TSaveInProgress(const std::string& path, bool named) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        Pid_ = fork();
-        if (Pid_ == 0) {
-            close(ready[0]);
-            AnsiXml::ForceNamedTempFiles(named);
-            try {
-                AnsiXml::SaveFileSafely(path, [&](TXmlStream& stream) {
-                    stream.WriteBuffer("<half", 5);
-                    [[maybe_unused]] const ssize_t sent = write(ready[1], "!", 1);
-                    for (;;)
-                        pause();
-                });
-            } catch (const EXmlError&) {  // the parent sees the pipe close without a word
-            }
-            _exit(1);
-        }
-        close(ready[1]);
-        char byte = 0;
-        Writing_ = Pid_ > 0 && read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
-    }
-    ~TSaveInProgress() { Kill(); }
-    TSaveInProgress(const TSaveInProgress&) = delete;
-    TSaveInProgress& operator=(const TSaveInProgress&) = delete;
-
-    // True once the child is writing.
-    bool Writing() const { return Writing_; }
-    // Kills the child and waits until it is gone.
-    void Kill() {
-        if (Pid_ <= 0) return;
-        kill(Pid_, SIGKILL);
-        waitpid(Pid_, nullptr, 0);
-        Pid_ = -1;
-    }
-
-private:
-    pid_t Pid_ = -1;
-    bool Writing_ = false;
-};
-
 TEST_F(SafeSave, AKilledSaveLeavesNoTemporaryFileBeyondTheNextSave) {
-    const bool unnamed = HasUnnamedFiles(Folder);
+    const bool unnamed = AnsiXmlTest::HasUnnamedFiles(Folder);
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "named temporary files" : "the system's temporary files");
         PutFile(Target, kOld);
