@@ -67,12 +67,19 @@ bool ClearTransparency(std::string& line) {
 }
 
 bool EditChatLine(std::string_view path) {
-    std::vector<std::string> lines = SplitTextLines(ReadWholeFile(path));
+    const std::string content = ReadWholeFile(path);
+    // The lines end at the first NUL byte. Only NUL bytes after it (the
+    // padding a crash can leave) may be dropped; anything else would be lost.
+    if (const size_t nul = content.find('\0');
+        nul != std::string::npos && content.find_first_not_of('\0', nul) != std::string::npos) {
+        throw ETweakError("В файле \"" + std::string(path) + "\" после нулевого байта есть данные: файл не изменён");
+    }
+    std::vector<std::string> lines = SplitTextLines(content);
     if (lines.size() <= ChatLineIndex) throw ETweakError("List index out of bounds (2)");
     if (!ClearTransparency(lines[ChatLineIndex])) return false;
-    const std::string content = JoinTextLines(lines);
+    const std::string edited = JoinTextLines(lines);
     AnsiXml::SaveFileSafely(
-        path, [&content](AnsiXml::TXmlStream& stream) { stream.WriteBuffer(content.data(), content.size()); });
+        path, [&edited](AnsiXml::TXmlStream& stream) { stream.WriteBuffer(edited.data(), edited.size()); });
     return true;
 }
 

@@ -6,6 +6,8 @@
 // Invariants, against the target's own reading of the lines (a line ends at
 // CR, LF or CR LF; the content ends at the first NUL; a final line end starts
 // no further line):
+// - anything but NUL bytes after the first NUL byte: the edit fails naming
+//   the file and the file is untouched;
 // - fewer than three lines: the edit fails with "List index out of bounds (2)"
 //   and the file is untouched;
 // - a third line without "transparent=": the edit writes nothing;
@@ -121,15 +123,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> lines = Lines(input);
     WriteFile(input);
 
+    const size_t nul = input.find('\0');
+    const bool dataAfterNul = nul != std::string::npos && input.find_first_not_of('\0', nul) != std::string::npos;
     bool wrote = false;
     try {
         wrote = DolmenTweaks::EditChatLine(ChatPath);
-    } catch (const DolmenTweaks::ETweakError& e) {  // the tool's answer to a short file, checked here
+    } catch (const DolmenTweaks::ETweakError& e) {  // the tool's answer to such files, checked here
+        if (dataAfterNul) {
+            CheckSame("data after a NUL byte is refused naming the file",
+                      "В файле \"" + ChatPath + "\" после нулевого байта есть данные: файл не изменён", e.what());
+            CheckSame("a refused file stays untouched", input, ReadFile());
+            return 0;
+        }
         Check(lines.size() < 3, "only a file of fewer than three lines is refused");
         CheckSame("a short file is refused with the list index failure", "List index out of bounds (2)", e.what());
         CheckSame("a refused file stays untouched", input, ReadFile());
         return 0;
     }
+    Check(!dataAfterNul, "a file with data after a NUL byte is refused");
     Check(lines.size() >= 3, "a file of fewer than three lines is refused");
     const bool marked = lines[2].find("transparent=") != std::string::npos;
     if (!wrote) {

@@ -37,7 +37,7 @@ TEST(ChatLineEdit, RewritesTheThirdLineAndEndsEveryLineWithCrLf) {
         {"line ends CR, LF, CR LF; LF CR is two", "a\rb\n<p transparent=\"1\">\r\nc\n\rd",
          "a\r\nb\r\n<p transparent=\"0\">\r\nc\r\n\r\nd\r\n"},
         {"empty lines count", "\r\n\r\n<p transparent=\"1\">", "\r\n\r\n<p transparent=\"0\">\r\n"},
-        {"the content ends at the first NUL", head + "<p transparent=\"1\"/>\r\n</i>\0\r\ngarbage\r\n"s,
+        {"NUL bytes at the end are dropped", head + "<p transparent=\"1\"/>\r\n</i>\0\0\0\0"s,
          head + "<p transparent=\"0\"/>\r\n</i>\r\n"},
         {"windows-1251 bytes pass unchanged", head + Cp1251("<p title=\"Чат\" transparent=\"1\"/> <!-- ё -->\n"),
          head + Cp1251("<p title=\"Чат\" transparent=\"0\"/> <!-- ё -->\r\n")},
@@ -73,7 +73,7 @@ TEST(ChatLineEdit, FailsOnAFileUnderThreeLinesAndLeavesIt) {
         "<i>\r\n<p transparent=\"1\"/>\r\n",
         "a\nb",
         "",
-        "a\r\nb\r\n\0<p transparent=\"1\"/>\r\n"s,
+        "a\r\nb\r\n\0\0"s,
     };
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
@@ -81,6 +81,24 @@ TEST(ChatLineEdit, FailsOnAFileUnderThreeLinesAndLeavesIt) {
         const fs::path chat = folder.Path() / "chat.xml";
         WriteBytes(chat, input);
         EXPECT_EQ(FailureOf([&] { EditChatLine(chat.string()); }), "List index out of bounds (2)");
+        EXPECT_EQ(ReadBytes(chat), input);
+    }
+}
+
+TEST(ChatLineEdit, RefusesAFileWithDataAfterANulByteAndLeavesIt) {
+    const std::string inputs[] = {
+        "<?xml?>\r\n<i>\r\n<p transparent=\"1\"/>\0\r\n</i>\r\n"s,
+        "<?xml?>\r\n<i>\r\n<p transparent=\"1\"/>\r\n</i>\r\n\0\0\0x"s,
+        "\0<?xml?>\r\n<i>\r\n<p transparent=\"1\"/>\r\n"s,
+        "a\nb\0\0c\n"s,  // refused before the count of lines
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const TTempFolder folder;
+        const fs::path chat = folder.Path() / "chat.xml";
+        WriteBytes(chat, input);
+        EXPECT_EQ(FailureOf([&] { EditChatLine(chat.string()); }),
+                  "В файле \"" + chat.string() + "\" после нулевого байта есть данные: файл не изменён");
         EXPECT_EQ(ReadBytes(chat), input);
     }
 }
