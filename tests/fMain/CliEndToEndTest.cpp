@@ -2,6 +2,7 @@
 // sample client, compared byte for byte with the expected folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "TweakTestKit.h"
 #include "support/ProgramRun.h"
+#include "support/SaveInProgress.h"
+#include "support/SystemReasons.h"
 
 namespace {
 
@@ -21,6 +24,16 @@ using TCliResult = AnsiXmlTest::TProgramResult;
 // Runs the built command-line program with the arguments.
 TCliResult RunCli(const std::vector<std::string>& arguments) {
     return AnsiXmlTest::RunProgram(DOLMEN_TWEAKS_CLI, arguments);
+}
+
+// A client file's path as the program names it below the client folder.
+std::string InClient(std::string relative) {
+#ifdef _WIN32
+    for (char& c : relative) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return relative;
 }
 
 // ---- Runs on the sample client ----
@@ -70,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TClientCase{"skip_autoreplay_is_default", {"--skip", "autoreplay"}, "default", 1}),
     [](const auto& param) { return std::string(param.param.Name); });
 
+TEST(Cli, SkipLeavesOutTheListedTweaksOfTheDefaultSelection) {
+    const TTempFolder temp;
+    const fs::path skipped = CopySampleClient(temp);
+    const fs::path only = temp.Path() / "only";
+    fs::copy(SampleClient(), only, fs::copy_options::recursive);
+    ASSERT_EQ(RunCli({"--skip", "tremble,solidchat", skipped.string()}).ExitCode, 0);
+    ASSERT_EQ(RunCli({"--only", "inventory,dayonly,fullenemyinfo,eartharrow,clanchar", only.string()}).ExitCode, 0);
+    EXPECT_EQ(ReadTree(skipped), ReadTree(only));
+    EXPECT_FALSE(fs::exists(ClientFile(skipped, "autoreplay.xml")));
+    EXPECT_NE(RunCli({"--help"}).Out.find("--skip LIST  apply the default tweaks but the listed ones"),
+              std::string::npos);
+}
+
 TEST(Cli, PrintsOneLinePerFileWrittenInTheOrderOfTheSteps) {
     const TTempFolder temp;
     const fs::path client = CopySampleClient(temp);
@@ -104,6 +130,36 @@ TEST(Cli, AFailedRunExitsWithOneAndItsMessageLast) {
     EXPECT_EQ(missingFile.LastErrorLine().rfind("Cannot open file \"", 0), 0u) << missingFile.Err;
     EXPECT_NE(missingFile.LastErrorLine().find("inventory.xml"), std::string::npos) << missingFile.Err;
     EXPECT_EQ(missingFile.OutLines().size(), 1u) << missingFile.Out;  // step 1's file
+    // The line before names the file below the client folder and the reason.
+    EXPECT_EQ(missingFile.ErrLines().at(0), "dolmen-tweaks-cli: " + InClient("data/interface/new/inventory.xml") +
+                                                ": " + AnsiXmlTest::Reasons().FileNotFound);
+}
+
+TEST(Cli, AFileThatCannotBeReadIsNamedWithTheLineAndColumn) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    const fs::path effects = ClientFile(client, "xml/effects.xml");
+    const std::string whole = ReadBytes(effects);
+    struct TCase {
+        size_t Length;  // of the truncated file
+        std::string Where, Message;
+    };
+    const TCase cases[] = {
+        {110, ": line 4, column 4", "Не завершено определение элемента"},
+        {whole.size() - 3, ": line 39, column 10", "Ожидается \">\""},
+        // The declaration alone reads well: no position, the tool's message.
+        {46, "", "В файле \"" + AnsiXml::ExpandFileName(effects.string()) + "\" не найден корневой элемент"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Length);
+        WriteBytes(effects, whole.substr(0, c.Length));
+        const TCliResult result = RunCli({"--backup", client.string()});
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(
+            result.ErrLines(),
+            (std::vector<std::string>{"dolmen-tweaks-cli: " + InClient("data/xml/effects.xml") + c.Where, c.Message}));
+        EXPECT_EQ(ReadBytes(effects), whole.substr(0, c.Length));
+    }
 }
 
 TEST(Cli, UsageErrorsExitWithTwoAndTheUsageLine) {
@@ -128,6 +184,22 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageLine) {
     }
 }
 
+TEST(Cli, AChatFileWithDataAfterANulByteStopsTheRunAndStays) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    const fs::path chat = ClientFile(client, "interface/new/chat.xml");
+    std::string content = ReadBytes(chat);
+    content.insert(content.size() / 2, std::string(1, '\0'));
+    WriteBytes(chat, content);
+    const TCliResult result = RunCli({"--only", "solidchat", client.string()});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.ErrLines(),
+              (std::vector<std::string>{"dolmen-tweaks-cli: " + InClient("data/interface/new/chat.xml"),
+                                        "В файле \"" + AnsiXml::ExpandFileName(chat.string()) +
+                                            "\" после нулевого байта есть данные: файл не изменён"}));
+    EXPECT_EQ(ReadBytes(chat), content);
+}
+
 TEST(Cli, ListShowsEveryTweakWithItsCaption) {
     const TCliResult result = RunCli({"--list"});
     EXPECT_EQ(result.ExitCode, 0);
@@ -137,5 +209,137 @@ TEST(Cli, ListShowsEveryTweakWithItsCaption) {
     EXPECT_EQ(lines[1], "tremble        [x] убрать тряску экрана при касте \"Тряски\" и \"Землятрясения\"");
     EXPECT_EQ(lines[5], "autoreplay     [ ] автоответ");
 }
+
+// ---- Faults (POSIX) ----
+
+#ifndef _WIN32
+using AnsiXmlTest::ShellQuoted;
+
+// The temporary files of saves anywhere below folder.
+std::vector<std::string> TempFilesBelow(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".ansixml-", 0) == 0) names.push_back(entry.path().string());
+    }
+    return names;
+}
+
+TEST(CliFaults, OutputThatCannotBeWrittenFailsNamingIt) {
+    const std::string cli = ShellQuoted(DOLMEN_TWEAKS_CLI);
+    const std::string full = "dolmen-tweaks-cli: standard output: No space left on device\nStream write error\n";
+    for (const std::string& arguments : {std::string("--list"), std::string("--help")}) {
+        SCOPED_TRACE(arguments);
+        const TCliResult result = AnsiXmlTest::RunShell(cli + " " + arguments + " >/dev/full");
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Err, full);
+    }
+    // The run itself is done, but the list of the files it wrote is lost.
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    const TCliResult run = AnsiXmlTest::RunShell(cli + " " + ShellQuoted(client.string()) + " >/dev/full");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, full);
+    EXPECT_EQ(ReadBytes(ClientFile(client, "xml/effects.xml")),
+              ReadBytes(ClientFile(ExpectedClient("default"), "xml/effects.xml")));
+}
+
+TEST(CliFaults, AFileThatCannotBeWrittenStopsTheRunAndStaysAsItWas) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    // Files may not grow beyond 2 KiB: the effects file, some 4 KiB, fails.
+    const TCliResult result = AnsiXmlTest::RunShell("ulimit -f 4; trap '' XFSZ; " + ShellQuoted(DOLMEN_TWEAKS_CLI) +
+                                                    " " + ShellQuoted(client.string()));
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, "dolmen-tweaks-cli: data/xml/effects.xml: File too large\nStream write error\n");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(ReadTree(client), ReadTree(SampleClient()));
+}
+
+TEST(CliFaults, AFullDiskStopsTheRunWithTheSystemsReason) {
+    if (!AnsiXmlTest::CanMountTmpfs()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const TTempFolder temp;
+    const std::string disk = (temp.Path() / "disk").string();
+    fs::create_directories(disk);
+    const std::string client = disk + "/client";
+    const std::string setup = "cp -r " + ShellQuoted(SampleClient().string()) + " " + ShellQuoted(client);
+    const std::string run = ShellQuoted(DOLMEN_TWEAKS_CLI) + " " + ShellQuoted(client) + "; echo exit=$?; diff -r " +
+                            ShellQuoted(SampleClient().string()) + " " + ShellQuoted(client) +
+                            " && echo unchanged; find " + ShellQuoted(client) + " -name '.ansixml-*'";
+    const TCliResult result = AnsiXmlTest::RunShell(AnsiXmlTest::OnFullDisk(disk, setup, run));
+    EXPECT_EQ(result.OutLines(), (std::vector<std::string>{"exit=1", "unchanged"}));
+    EXPECT_EQ(result.Err, "dolmen-tweaks-cli: data/xml/effects.xml: No space left on device\nStream write error\n");
+}
+
+TEST(CliFaults, LinksOutOfTheClientAreRefusedBeforeAnythingIsWritten) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    WriteBytes(temp.Path() / "victim.txt", "the player's own file");
+    fs::create_symlink(temp.Path() / "victim.txt", ClientFile(client, "autoreplay.xml"));
+    const TCliResult result = RunCli({"--all", client.string()});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.LastErrorLine(),
+              "Файл \"" + AnsiXml::ExpandFileName(ClientFile(client, "autoreplay.xml").string()) +
+                  "\" является символической ссылкой: программа не записывает файлы через ссылки");
+    EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), "dolmen-tweaks-cli: data/autoreplay.xml");
+    EXPECT_EQ(ReadBytes(temp.Path() / "victim.txt"), "the player's own file");
+}
+
+TEST(CliFaults, DotDotAfterALinkIsTheFolderTheFileSystemReaches) {
+    // sl/decoy/lnk leads to sl/real/inner: sl/decoy/lnk/.. is sl/real.
+    const TTempFolder temp;
+    const fs::path sl = temp.Path() / "sl";
+    fs::create_directories(sl / "real" / "inner");
+    fs::copy(SampleClient(), sl / "real", fs::copy_options::recursive);
+    fs::copy(SampleClient(), sl / "decoy", fs::copy_options::recursive);
+    fs::create_symlink("../real/inner", sl / "decoy" / "lnk");
+    const TCliResult result = AnsiXmlTest::RunShell("cd " + ShellQuoted(temp.Text()) + " && " +
+                                                    ShellQuoted(DOLMEN_TWEAKS_CLI) + " --only tremble sl/decoy/lnk/..");
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.OutLines(),
+              std::vector<std::string>{"tremble: " + fs::canonical(sl / "real").string() + "/data/xml/effects.xml"});
+    EXPECT_EQ(ReadTree(sl / "decoy" / "data"), ReadTree(SampleClient() / "data"));
+}
+
+TEST(CliFaults, KilledRunsLeaveNoTornFileAndNoTemporaryFileBeyondTheNextRun) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    // An effects file of some 2 MiB, so that a run takes a while.
+    std::string effects = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<effects version=\"3\">\r\n";
+    for (int i = 0; i < 20000; ++i)
+        effects += "\t<effect id=\"" + std::to_string(i) + "\" model=\"spark.x\" tremble=\"3\" duration=\"400\"/>\r\n";
+    effects += "</effects>";
+    const fs::path file = ClientFile(client, "xml/effects.xml");
+    WriteBytes(file, effects);
+    const auto start = std::chrono::steady_clock::now();
+    const fs::path done = temp.Path() / "done";
+    fs::copy(client, done, fs::copy_options::recursive);
+    ASSERT_EQ(RunCli({"--only", "tremble", done.string()}).ExitCode, 0);
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string edited = ReadBytes(ClientFile(done, "xml/effects.xml"));
+
+    // Kills at moments spread over a whole run.
+    for (int step = 1; step <= 16; ++step) {
+        const int delay = static_cast<int>(length.count() * step / 16);
+        SCOPED_TRACE(delay);
+        WriteBytes(file, effects);
+        AnsiXmlTest::KillAfter(DOLMEN_TWEAKS_CLI, {"--only", "tremble", client.string()}, delay);
+        const std::string now = ReadBytes(file);
+        EXPECT_TRUE(now == effects || now == edited) << now.size() << " bytes";
+        EXPECT_EQ(TempFilesBelow(client), std::vector<std::string>{});
+    }
+    // Where the system gives no unnamed files, a killed save leaves one behind
+    // until the next run.
+    {
+        AnsiXmlTest::TSaveInProgress save(file.string(), true);
+        ASSERT_TRUE(save.Writing());
+        EXPECT_EQ(TempFilesBelow(client).size(), 1u);
+    }
+    EXPECT_EQ(TempFilesBelow(client).size(), 1u);
+    ASSERT_EQ(RunCli({"--only", "tremble", client.string()}).ExitCode, 0);
+    EXPECT_EQ(TempFilesBelow(client), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(file), edited);
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,8 @@
 // of the steps, backups, and what stays on disk when a step fails.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,5 +212,148 @@ TEST_F(TweakRun, AnUnreadableFileStopsTheRunWithTheReadersFailure) {
     EXPECT_EQ(Report.WrittenFiles.size(), 2u);
     EXPECT_EQ(Now("interface/new/enemy_info.xml"), Original("interface/new/enemy_info.xml"));
 }
+
+TEST_F(TweakRun, AFailureNamesTheFileOfTheFailingStep) {
+    const auto inClient = [](std::string relative) {
+#ifdef _WIN32
+        for (char& c : relative) {
+            if (c == '/') c = '\\';
+        }
+#endif
+        return relative;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(const fs::path&)> Break;
+        std::string File;  // relative to the client's data folder
+    };
+    const TCase cases[] = {
+        {"a missing file",
+         [](const fs::path& client) { fs::remove(ClientFile(client, "interface/new/inventory.xml")); },
+         "interface/new/inventory.xml"},
+        {"a backup that cannot be written",
+         [](const fs::path& client) { fs::create_directories(ClientFile(client, "interface/new/inventory.bak")); },
+         "interface/new/inventory.bak"},
+        {"a missing element",
+         [](const fs::path& client) { WriteBytes(ClientFile(client, "interface/new/enemy_info.xml"), ""); },
+         "interface/new/enemy_info.xml"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Client);
+        fs::copy(SampleClient(), Client, fs::copy_options::recursive);
+        c.Break(Client);
+        EXPECT_FALSE(FailureOf([&] { Run(TTweakSelection::Initial(), true); }).empty());
+        EXPECT_EQ(Report.FailedFile, FullPath(c.File));
+        EXPECT_EQ(Report.FailedFileInClient, inClient("data/" + c.File));
+    }
+    EXPECT_TRUE(Run(Only({TTweak::Tremble})));
+    EXPECT_EQ(Report.FailedFile, "");
+}
+
+TEST_F(TweakRun, WindowsTextGoesOnlyIntoFilesThatDeclareWindows1251OrNothing) {
+    const std::string politics = Original("interface/new/politics.xml");
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+    ASSERT_EQ(politics.rfind(declaration, 0), 0u);
+    const auto declaring = [&](const std::string& encoding) {
+        return encoding.empty()
+                   ? politics.substr(declaration.size())
+                   : "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + politics.substr(declaration.size());
+    };
+    for (const char* encoding : {"", "windows-1251", "WINDOWS-1251", "Windows-1251"}) {
+        SCOPED_TRACE(encoding);
+        WriteBytes(ClientFile(Client, "interface/new/politics.xml"), declaring(encoding));
+        EXPECT_TRUE(Run(Only({TTweak::ClanChar})));
+        EXPECT_NE(Now("interface/new/politics.xml").find(Cp1251("Приват с выбранным персонажем")), std::string::npos);
+    }
+    for (const char* encoding : {"UTF-8", "koi8-r", "us-ascii"}) {
+        SCOPED_TRACE(encoding);
+        const std::string other = declaring(encoding);
+        WriteBytes(ClientFile(Client, "interface/new/politics.xml"), other);
+        EXPECT_EQ(FailureOf([&] { Run(Only({TTweak::ClanChar})); }),
+                  "В файле \"" + FullPath("interface/new/politics.xml") + "\" объявлена кодировка \"" + encoding +
+                      "\": текст в кодировке windows-1251 в него записать нельзя");
+        EXPECT_EQ(Now("interface/new/politics.xml"), other);
+        // A tweak that writes no such text edits the file as ever.
+        WriteBytes(ClientFile(Client, "interface/new/inventory.xml"),
+                   "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) +
+                       "\"?><interface><style resize=\"0\"/></interface>");
+        EXPECT_TRUE(Run(Only({TTweak::Inventory})));
+        EXPECT_NE(Now("interface/new/inventory.xml").find("resize=\"1\""), std::string::npos);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(TweakRun, FilesWrittenUnreadAreNeverWrittenThroughASymbolicLink) {
+    const fs::path outside = Temp.Path() / "outside";
+    fs::create_directories(outside);
+    WriteBytes(outside / "victim.txt", "the player's own file");
+    struct TCase {
+        const char* Name;
+        const char* Link;     // below the client's data folder
+        std::string LeadsTo;  // the link's text
+        TTweakSelection Tweaks;
+        bool Backups;
+    };
+    const TCase cases[] = {
+        {"auto-reply file to a file outside", "autoreplay.xml", (outside / "victim.txt").string(),
+         Only({TTweak::Autoreplay}), false},
+        {"auto-reply file leading nowhere", "autoreplay.xml", (outside / "new.txt").string(),
+         Only({TTweak::Autoreplay}), false},
+        {"backup copy to a file outside", "xml/effects.bak", (outside / "victim.txt").string(), Only({TTweak::Tremble}),
+         true},
+        {"backup copy leading nowhere", "interface/new/inventory.bak", "../../../../outside/new.txt",
+         Only({TTweak::Inventory}), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Client);
+        fs::copy(SampleClient(), Client, fs::copy_options::recursive);
+        const fs::path link = ClientFile(Client, c.Link);
+        fs::create_symlink(c.LeadsTo, link);
+        const auto before = ReadTree(Client);
+        EXPECT_EQ(FailureOf([&] { Run(c.Tweaks, c.Backups); }),
+                  "Файл \"" + FullPath(c.Link) +
+                      "\" является символической ссылкой: программа не записывает файлы через ссылки");
+        EXPECT_EQ(ReadTree(Client), before);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadTree(outside), (std::map<std::string, std::string>{{"victim.txt", "the player's own file"}}));
+        EXPECT_TRUE(Report.WrittenFiles.empty());
+    }
+}
+
+TEST_F(TweakRun, FilesReadFirstAndLinkedFoldersAreFollowed) {
+    // The data folder and effects.xml lead elsewhere; the run edits what they
+    // lead to and leaves the links.
+    const fs::path elsewhere = Temp.Path() / "elsewhere";
+    fs::rename(Client / "data", elsewhere);
+    fs::create_symlink(elsewhere, Client / "data");
+    fs::rename(elsewhere / "xml" / "effects.xml", Temp.Path() / "effects.xml");
+    fs::create_symlink(Temp.Path() / "effects.xml", elsewhere / "xml" / "effects.xml");
+    EXPECT_TRUE(Run(TTweakSelection::Initial()));
+    EXPECT_TRUE(fs::is_symlink(Client / "data"));
+    EXPECT_TRUE(fs::is_symlink(elsewhere / "xml" / "effects.xml"));
+    EXPECT_EQ(ReadBytes(Temp.Path() / "effects.xml"),
+              ReadBytes(ClientFile(ExpectedClient("default"), "xml/effects.xml")));
+    EXPECT_EQ(ReadBytes(elsewhere / "interface" / "new" / "inventory.xml"),
+              ReadBytes(ClientFile(ExpectedClient("default"), "interface/new/inventory.xml")));
+}
+
+TEST_F(TweakRun, DotDotAfterASymbolicLinkIsTheFileSystems) {
+    // sl/decoy/lnk leads to sl/real/inner, so sl/decoy/lnk/.. is sl/real: the
+    // folder that the check finds is the one whose files are edited.
+    const fs::path sl = Temp.Path() / "sl";
+    fs::create_directories(sl / "real" / "inner");
+    fs::create_directories(sl / "decoy");
+    fs::copy(SampleClient(), sl / "real", fs::copy_options::recursive);
+    fs::copy(SampleClient(), sl / "decoy", fs::copy_options::recursive);
+    fs::create_symlink("../real/inner", sl / "decoy" / "lnk");
+    EXPECT_TRUE(RunOn((sl / "decoy" / "lnk" / "..").string(), Only({TTweak::Tremble})));
+    EXPECT_EQ(ReadBytes(ClientFile(sl / "real", "xml/effects.xml")).find("tremble=\"3\""), std::string::npos);
+    EXPECT_EQ(ReadTree(sl / "decoy" / "data"), ReadTree(SampleClient() / "data"));
+    ASSERT_EQ(Report.WrittenFiles.size(), 1u);
+    EXPECT_EQ(Report.WrittenFiles[0].Path, fs::canonical(sl / "real").string() + "/data/xml/effects.xml");
+}
+#endif
 
 }  // namespace

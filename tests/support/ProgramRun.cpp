@@ -31,6 +31,18 @@ std::string Quoted(const std::string& argument) {
 #endif
 }
 
+// The lines of a text, each without its line end.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const size_t length = end - start;
+        // A Windows program writes its text-mode output with CR LF.
+        lines.push_back(text.substr(start, length > 0 && text[end - 1] == '\r' ? length - 1 : length));
+    }
+    return lines;
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -46,14 +58,11 @@ std::string TProgramResult::LastErrorLine() const {
 }
 
 std::vector<std::string> TProgramResult::OutLines() const {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = Out.find('\n', start)) != std::string::npos; start = end + 1) {
-        const size_t length = end - start;
-        // A Windows program writes its text-mode output with CR LF.
-        lines.push_back(Out.substr(start, length > 0 && Out[end - 1] == '\r' ? length - 1 : length));
-    }
-    return lines;
+    return Lines(Out);
+}
+
+std::vector<std::string> TProgramResult::ErrLines() const {
+    return Lines(Err);
 }
 
 TProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {

@@ -15,6 +15,8 @@ struct TProgramResult {
     std::string LastErrorLine() const;
     // The lines written to standard output.
     std::vector<std::string> OutLines() const;
+    // The lines written to standard error.
+    std::vector<std::string> ErrLines() const;
 };
 
 // Runs program with the arguments through the shell; standard output and

@@ -51,14 +51,6 @@ protected:
     fs::path Dir;
 };
 
-// A document of some 40 KiB, larger than any buffer on the way.
-std::string LargeDocument() {
-    std::string xml = "<effects>";
-    for (int i = 0; i < 400; ++i)
-        xml += "<effect id=\"" + std::to_string(i) + "\" name=\"spark\" model=\"spark.x\" duration=\"400\"/>";
-    return xml + "</effects>";
-}
-
 TEST_F(AnsiXmlTool, FormatWritesWhatSavingWouldWrite) {
     const std::string input = "<?xml version='1.0'?><r a='1'>\r\n\t<b>\xC0</b><!--c--></r>";
     std::string file = Write("in.xml", input);
@@ -158,7 +150,7 @@ TEST_F(AnsiXmlTool, ToTextRefusesNamesThatXmlTextCannotHold) {
                                               ? Run({command, In("odd.bin")})
                                               : Run({command, In("odd.bin"), In("odd.xml")});
             EXPECT_EQ(result.ExitCode, 1) << command;
-            EXPECT_EQ(result.Err, "ansixml: " + In("odd.bin") + "\n" + c.Message + "\n") << command;
+            EXPECT_EQ(result.ErrLines(), (std::vector<std::string>{"ansixml: " + In("odd.bin"), c.Message})) << command;
             EXPECT_EQ(result.Out, "") << command;
             EXPECT_FALSE(fs::exists(In("odd.xml"))) << command;
         }
@@ -173,6 +165,14 @@ TEST_F(AnsiXmlTool, ToTextRefusesNamesThatXmlTextCannotHold) {
 
 #ifndef _WIN32
 using AnsiXmlTest::ShellQuoted;
+
+// A document of some 40 KiB, larger than any buffer on the way.
+std::string LargeDocument() {
+    std::string xml = "<effects>";
+    for (int i = 0; i < 400; ++i)
+        xml += "<effect id=\"" + std::to_string(i) + "\" name=\"spark\" model=\"spark.x\" duration=\"400\"/>";
+    return xml + "</effects>";
+}
 
 TEST_F(AnsiXmlTool, OutputThatCannotBeWrittenFailsNamingItAndTheTargetStays) {
     const std::string input = Write("in.xml", LargeDocument());
@@ -206,7 +206,7 @@ TEST_F(AnsiXmlTool, OutputThatCannotBeWrittenFailsNamingItAndTheTargetStays) {
         SCOPED_TRACE(c.Name);
         const TProgramResult result = AnsiXmlTest::RunShell(c.Script);
         EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_EQ(result.Err, c.Context + "\nStream write error\n");
+        EXPECT_EQ(result.ErrLines(), (std::vector<std::string>{c.Context, "Stream write error"}));
         if (c.SavesOut) {
             EXPECT_EQ(Read("out.xml"), old);
         }
