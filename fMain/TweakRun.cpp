@@ -105,7 +105,7 @@ std::string FullBasePath(std::string_view folderText) {
 #ifdef _WIN32
     return BasePath(folderText);
 #else
-    return BasePath(AnsiXml::ExpandFileName(FolderToCheck(folderText)));
+    return AnsiXml::ExpandFileName(FolderToCheck(folderText)) + '\\';  // the folder is what comes before it
 #endif
 }
 
@@ -115,7 +115,7 @@ std::string ClientPrefix(const std::string& basePath) {
 #ifdef _WIN32
     return AnsiXml::ExpandFileName(basePath);
 #else
-    std::string prefix = basePath.substr(0, basePath.size() - 1);  // less the backslash BasePath added
+    std::string prefix = basePath.substr(0, basePath.size() - 1);      // less the backslash BasePath added
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     return prefix;
 #endif

@@ -85,6 +85,17 @@ TEST_F(TweakRun, TrailingBackslashAndBlanksGiveTheSameFiles) {
     EXPECT_TRUE(Messages.empty());
 }
 
+#ifndef _WIN32
+TEST_F(TweakRun, AFolderWhoseNameEndsWithABackslashKeepsIt) {
+    // Only the one backslash after the folder goes.
+    const fs::path odd = Temp.Path() / "odd\\";
+    fs::copy(SampleClient(), odd, fs::copy_options::recursive);
+    EXPECT_TRUE(RunOn(odd.string() + "\\", Only({TTweak::Inventory})));
+    ASSERT_EQ(Report.WrittenFiles.size(), 1u);
+    EXPECT_EQ(Report.WrittenFiles[0].Path, odd.string() + "/data/interface/new/inventory.xml");
+}
+#endif
+
 TEST_F(TweakRun, NoTweakTickedWritesNothing) {
     EXPECT_TRUE(Run(TTweakSelection{}, true));
     EXPECT_TRUE(Report.WrittenFiles.empty());
