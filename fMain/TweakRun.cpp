@@ -115,7 +115,7 @@ std::string ClientPrefix(const std::string& basePath) {
 #ifdef _WIN32
     return AnsiXml::ExpandFileName(basePath);
 #else
-    std::string prefix = basePath.substr(0, basePath.size() - 1);      // less the backslash BasePath added
+    std::string prefix = basePath.substr(0, basePath.size() - 1);      // less the backslash that ends it
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     return prefix;
 #endif

@@ -351,22 +351,34 @@ TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath,
     RaiseFileFailure(true, fullPath, ErrorText(ERROR_FILE_EXISTS));
 }
 
-// Deletes the temporary files beside the target that no running save holds
-// open: those of saves that were killed (Windows refuses to delete a file
-// that is open unshared). Nothing here fails the save.
+// How long a temporary file stays out of reach of other saves' cleaning after
+// its last write: a save closes its file before ReplaceFileW takes it, so a
+// closed file may still be on its way.
+constexpr ULONGLONG kTempGraceTicks = 60ULL * 10000000ULL;  // 60 s in 100 ns ticks
+
+// A file time as a count of 100 ns ticks.
+ULONGLONG Ticks(const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Deletes the temporary files beside the target that no running save holds:
+// those of saves that were killed. Windows refuses to delete a file that is
+// open unshared, as a file being written is; one written in the last minute
+// stays too. Nothing here fails the save.
 void RemoveStaleTempFiles(const TSaveTarget& target) {
     const std::wstring folder = FolderOf(target.Path);
     const std::string targetName = Narrow(NameOf(target.Path));
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if (Ticks(found.ftLastWriteTime) + kTempGraceTicks > Ticks(now)) continue;
         const std::string name = Narrow(found.cFileName);
-        if (IsTempName(name) || (target.Exists && IsOldTempName(name, targetName))) {
-            // Refused while a save holds the file; it is then not stale.
+        if (IsTempName(name) || (target.Exists && IsOldTempName(name, targetName)))
             DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-        }
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }

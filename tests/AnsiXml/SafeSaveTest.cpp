@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,6 +86,11 @@ std::vector<std::string> Entries(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Dates a file back, as one left behind by a save long ago.
+void LeftLongAgo(const std::string& path) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
 }
 
 // The names of the temporary files of saves in a folder, sorted.
@@ -347,8 +353,10 @@ TEST_F(SafeSave, TheTemporaryFilesOfEarlierVersionsGoWhenTheirTargetIsSaved) {
     const std::vector<std::string> kept = {"client.xml.tmp-1234567", "client.xml.tmp-ABCDEF", "other.xml.tmp-ab12cd"};
     for (const std::string& name : kept)
         PutFile(In(name), "not a temporary file of this target");
-    PutFile(In("client.xml.tmp-ab12cd"), "<half");
-    PutFile(In("client.xml.tmp-zz99zz"), "<half");
+    for (const char* name : {"client.xml.tmp-ab12cd", "client.xml.tmp-zz99zz"}) {
+        PutFile(In(name), "<half");
+        LeftLongAgo(In(name));
+    }
     AnsiXml::SaveFileSafely(Target, Writes("<saved/>"));
     std::vector<std::string> expected = kept;
     expected.push_back("client.xml");
@@ -398,13 +406,22 @@ private:
 };
 
 TEST_F(SafeSave, TemporaryFilesThatNoSaveHoldsGoWithTheNextSaveInTheFolder) {
-    PutFile(In(".ansixml-stale0000000.tmp"), "<half");
-    PutFile(In(".ansixml-held00000000.tmp"), "<half");
-    PutFile(In(".ansixml-short.tmp"), "not a temporary file of a save");
+    for (const char* name : {".ansixml-stale0000000.tmp", ".ansixml-held00000000.tmp", ".ansixml-short.tmp"}) {
+        PutFile(In(name), "<half");
+        LeftLongAgo(In(name));
+    }
+    // A file just written may be on its way to replacing its target (Windows
+    // closes it first): it stays until it is a minute old.
+    PutFile(In(".ansixml-fresh0000000.tmp"), "<half");
     const THeldFile held(In(".ansixml-held00000000.tmp"));
     ASSERT_TRUE(held.Held());
     AnsiXml::SaveFileSafely(In("other.xml"), Writes("<other/>"));
+#ifdef _WIN32
+    EXPECT_EQ(TempFiles(Folder), (std::vector<std::string>{".ansixml-fresh0000000.tmp", ".ansixml-held00000000.tmp",
+                                                           ".ansixml-short.tmp"}));
+#else
     EXPECT_EQ(TempFiles(Folder), (std::vector<std::string>{".ansixml-held00000000.tmp", ".ansixml-short.tmp"}));
+#endif
     EXPECT_EQ(FileBytes(In("other.xml")), "<other/>");
 }
 

@@ -140,9 +140,10 @@ ANSIXML_EXPORT bool IsSymbolicLink(std::string_view path);
 // can be saved. Where the system allows (Linux), it gets that name only once
 // it is complete, so that a process killed while writing leaves nothing.
 // Otherwise a killed save leaves it behind, and every later save in the same
-// folder removes the temporary files that no running process holds (as well
-// as the "NAME.tmp-XXXXXX" files of earlier versions of the library beside a
-// target no one else is saving). Write failures carry the system's reason.
+// folder removes the temporary files that no running process holds (on
+// Windows once they are a minute old), as well as the "NAME.tmp-XXXXXX" files
+// of earlier versions of the library beside a target no one else is saving.
+// Write failures carry the system's reason.
 ANSIXML_EXPORT void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write);
 
 }  // namespace AnsiXml
