@@ -156,7 +156,8 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (command == "--version") {
-        ConsoleText::Write(stdout, "ansixml (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n");
+        ConsoleText::WriteOut("ansixml (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n");
+        ConsoleText::CloseOutput();
         return 0;
     }
     std::vector<std::string> operands;
