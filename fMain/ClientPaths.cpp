@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "fMain/Trim.h"
+
 namespace DolmenTweaks {
 
 namespace {
@@ -58,16 +60,6 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }  // namespace
 
 // ---- Folder text ----
-
-std::string TrimControls(std::string_view text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
-        --last;
-    return std::string(text.substr(first, last - first));
-}
 
 std::string FolderToCheck(std::string_view folderText) {
     std::string folder = TrimControls(folderText);

@@ -7,9 +7,6 @@
 
 namespace DolmenTweaks {
 
-// The text without leading and trailing bytes 0 to 32.
-std::string TrimControls(std::string_view text);
-
 // The folder that the folder check tests: trimmed, less one trailing backslash.
 std::string FolderToCheck(std::string_view folderText);
 

@@ -1,19 +1,13 @@
 // The rules that turn an UninstallString value into the install folder.
 #include "fMain/InstallFolder.h"
 
+#include "fMain/Trim.h"
+
 namespace DolmenTweaks {
 
 namespace {
 
 // ---- Rules --------------------------------------------------------------------
-
-std::u16string_view Trim(std::u16string_view text) {
-    while (!text.empty() && text.front() <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() <= 32)
-        text.remove_suffix(1);
-    return text;
-}
 
 // The text between an opening double quote and the next one that is not
 // doubled, each doubled pair read as one quote; without a closing quote,
@@ -40,7 +34,7 @@ std::u16string Dequote(std::u16string_view text) {
 
 std::u16string InstallFolderFromUninstallString(std::u16string_view value) {
     value = value.substr(0, value.find(u'\0'));
-    std::u16string text(Trim(value));
+    std::u16string text = TrimControls(value);
     if (!text.empty() && text.front() == u'"') {
         std::u16string dequoted = Dequote(text);
         if (!dequoted.empty()) text = dequoted;

@@ -5,7 +5,7 @@
 
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlStream.h"
-#include "fMain/ClientPaths.h"
+#include "fMain/Trim.h"
 
 namespace DolmenTweaks {
 
