@@ -2,62 +2,12 @@
 // file paths and the backup paths.
 #include "fMain/ClientPaths.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "fMain/Trim.h"
+#include "fMain/WindowsNames.h"
 
 namespace DolmenTweaks {
-
-namespace {
-
-// ---- Letters ----
-
-// The ASCII lower-case form of a byte; other bytes stay.
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// True when both names are equal ignoring ASCII letter case.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// ---- Directory entries ----
-
-// The entry of folder that the component names: the exact name when present,
-// else the byte-wise smallest name equal to it ignoring case; none when the
-// folder holds neither or cannot be listed (the component then stays as written).
-std::optional<std::string> MatchingEntry(const std::string& folder, std::string_view component) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(std::filesystem::path(folder.empty() ? "." : folder), error);
-    if (error) return std::nullopt;
-    std::optional<std::string> best;
-    const std::filesystem::directory_iterator end{};
-    while (entries != end) {
-        const std::string name = entries->path().filename().string();
-        if (name == component) return name;
-        if (SameNameIgnoringCase(name, component) && (!best || name < *best)) best = name;
-        entries.increment(error);
-        if (error) break;  // what was listed so far still counts
-    }
-    return best;
-}
-
-// The path of name inside folder, with "/" between.
-std::string JoinPath(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
-}  // namespace
 
 // ---- Folder text ----
 

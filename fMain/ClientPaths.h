@@ -19,9 +19,9 @@ std::string BasePath(std::string_view folderText);
 std::string ClientFilePath(std::string_view basePath, std::string_view relative);
 
 // Maps the backslash-separated relative path onto folder, component by
-// component, as a case-insensitive file system would: an entry of exactly that
-// name first, else the entry whose name matches ignoring ASCII case, else the
-// name as written. Gives the path joined with "/".
+// component, as a case-insensitive file system would: each component names
+// the entry that MatchingEntry finds, else stays as written. Gives the path
+// joined with "/".
 std::string MatchPathCase(std::string_view folder, std::string_view relative);
 
 // The path with the extension of its last component replaced by ".bak" (or

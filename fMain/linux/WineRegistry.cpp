@@ -12,6 +12,7 @@
 
 #include "AnsiXml/CodePage.h"
 #include "fMain/InstallFolder.h"
+#include "fMain/WindowsNames.h"
 
 namespace DolmenTweaks {
 
@@ -37,38 +38,6 @@ bool IsOctalDigit(char c) {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-// The lower-case form of an ASCII letter; every other code unit stays.
-char16_t LowerAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
-// The lower-case form of a Latin, Latin-1 or Cyrillic capital; enough for the
-// folder names that a Russian player's Windows paths hold.
-char16_t LowerLetter(char16_t c) {
-    if (c >= u'\u00C0' && c <= u'\u00DE' && c != u'\u00D7') return static_cast<char16_t>(c + 0x20);
-    if (c >= u'\u0410' && c <= u'\u042F') return static_cast<char16_t>(c + 0x20);
-    if (c >= u'\u0400' && c <= u'\u040F') return static_cast<char16_t>(c + 0x50);
-    return LowerAscii(c);
-}
-
-// True when both registry names are equal ignoring ASCII letter case, as
-// registry key and value names compare.
-bool SameRegistryName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// The text with every letter in lower case, for file names compared ignoring case.
-std::u16string FoldedName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded)
-        c = LowerLetter(c);
-    return folded;
 }
 
 // ---- Lines ----
@@ -291,31 +260,6 @@ std::optional<std::string> DriveFolder(const std::string& prefix, char letter) {
     return text;
 }
 
-// The entry of folder that a path component names: the exact name when
-// present, else the byte-wise smallest name equal to it ignoring letter case,
-// else the component as written.
-std::string MatchingEntry(const std::string& folder, const std::string& component) {
-    std::error_code error;
-    fs::directory_iterator entries(fs::path(folder), error);
-    if (error) return component;
-    const std::u16string wanted = FoldedName(AnsiXml::Utf8ToUtf16(component));
-    std::optional<std::string> best;
-    const fs::directory_iterator end;
-    while (entries != end) {
-        const std::string name = entries->path().filename().string();
-        if (name == component) return name;
-        if ((!best || name < *best) && FoldedName(AnsiXml::Utf8ToUtf16(name)) == wanted) best = name;
-        entries.increment(error);
-        if (error) break;  // what was listed so far still counts
-    }
-    return best.value_or(component);
-}
-
-// The folder with name appended after a "/".
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 // The uninstall key as a 32-bit program sees it on 64-bit Windows: below
 // Wow6432Node of the key's first component.
 std::u16string Wow64KeyPath() {
@@ -369,7 +313,7 @@ std::optional<std::vector<TWineRegistryValue>> ReadWineRegistryKey(std::string_v
         if (line.front() == '[') {
             if (values) break;  // a key's values end at the next key
             const std::optional<TEscaped> name = ReadEscaped(line.substr(1), ']');
-            if (name && SameRegistryName(name->Text, key)) values.emplace();
+            if (name && SameNameIgnoringCase(name->Text, key)) values.emplace();
             continue;
         }
         if (!values || (line.front() != '"' && line.front() != '@')) continue;  // comments, #time, other keys
@@ -399,9 +343,9 @@ std::string WinePrefix() {
 
 std::string UnixPathInPrefix(const std::string& prefix, std::u16string_view windowsPath) {
     if (windowsPath.size() < 2 || windowsPath[1] != u':') return {};
-    const char16_t letter = LowerAscii(windowsPath[0]);
-    if (letter < u'a' || letter > u'z') return {};
-    const std::optional<std::string> drive = DriveFolder(prefix, static_cast<char>(letter));
+    const char16_t letter = FoldedCase(windowsPath[0]);
+    if (letter < u'A' || letter > u'Z') return {};
+    const std::optional<std::string> drive = DriveFolder(prefix, static_cast<char>(letter - u'A' + u'a'));
     if (!drive) return {};
 
     std::vector<std::string> components;  // matched, below the drive's folder
@@ -416,7 +360,8 @@ std::string UnixPathInPrefix(const std::string& prefix, std::u16string_view wind
         if (component == u"..") {
             if (!components.empty()) components.pop_back();
         } else {
-            components.push_back(MatchingEntry(path, AnsiXml::Utf16ToUtf8(component)));
+            const std::string name = AnsiXml::Utf16ToUtf8(component);
+            components.push_back(MatchingEntry(path, name).value_or(name));
         }
         path = *drive;
         for (const std::string& name : components)
@@ -438,7 +383,7 @@ std::string InstallFolderInWinePrefix(const std::string& prefix) {
         const std::optional<std::vector<TWineRegistryValue>> values = ReadWineRegistryKey(*content, key);
         if (!values) continue;
         for (const TWineRegistryValue& value : *values) {
-            if (!SameRegistryName(value.Name, UninstallValueName)) continue;
+            if (!SameNameIgnoringCase(value.Name, UninstallValueName)) continue;
             if (value.Type != RegSz && value.Type != RegExpandSz) break;
             const std::u16string folder = InstallFolderFromUninstallString(value.Text);
             if (!folder.empty()) return UnixPathInPrefix(prefix, folder);

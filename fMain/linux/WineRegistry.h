@@ -37,7 +37,7 @@ struct TWineRegistryValue {
 std::optional<std::string> ReadWineRegistryFile(const std::string& path);
 
 // The values of a key in a registry file's content, in file order; the key's
-// path is matched ignoring ASCII letter case. None when the content is not a
+// path is matched by SameNameIgnoringCase. None when the content is not a
 // Wine registry or lacks the key. Value lines that cannot be read are left out.
 // String data given as hex(1) or hex(2) bytes is read as UTF-16LE.
 std::optional<std::vector<TWineRegistryValue>> ReadWineRegistryKey(std::string_view content, std::u16string_view key);
@@ -52,9 +52,9 @@ std::optional<std::vector<TWineRegistryValue>> ReadWineRegistryKey(std::string_v
 std::string WinePrefix();
 
 // The Unix path (UTF-8) that a Windows path names inside the prefix: the
-// drive through <prefix>/dosdevices/<letter>:, then each component matched
-// ignoring letter case against the entries present, as written where none
-// matches; with a trailing "/". Empty when the path has no drive letter or
+// drive through <prefix>/dosdevices/<letter>:, then each component the
+// entry that MatchingEntry finds, as written where none matches; with a
+// trailing "/". Empty when the path has no drive letter or
 // the prefix lacks that drive.
 std::string UnixPathInPrefix(const std::string& prefix, std::u16string_view windowsPath);
 
