@@ -21,10 +21,9 @@
 namespace {
 
 using namespace DolmenTweaks;
-
-constexpr int ExitDone = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
+using ConsoleText::EUsageError;
+using ConsoleText::ExitDone;
+using ConsoleText::ExitFailed;
 
 constexpr std::string_view Program = "dolmen-tweaks-cli";
 
@@ -46,8 +45,8 @@ struct TCommand {
     TTweakInputs Inputs;
 };
 
-// The tweaks of a comma-separated list of names, or the usage error.
-std::optional<TTweakSelection> ParseList(std::string_view list, std::string& problem) {
+// The tweaks of a comma-separated list of names; fails with EUsageError.
+TTweakSelection ParseList(std::string_view list) {
     TTweakSelection selection;
     size_t start = 0;
     while (start <= list.size()) {
@@ -56,9 +55,8 @@ std::optional<TTweakSelection> ParseList(std::string_view list, std::string& pro
         const std::string_view name = list.substr(start, end - start);
         const std::optional<TTweak> tweak = TweakByName(name);
         if (!tweak) {
-            problem = name.empty() ? "empty tweak name in \"" + std::string(list) + "\""
-                                   : "unknown tweak \"" + std::string(name) + "\" (see --list)";
-            return std::nullopt;
+            throw EUsageError(name.empty() ? "empty tweak name in \"" + std::string(list) + "\""
+                                           : "unknown tweak \"" + std::string(name) + "\" (see --list)");
         }
         selection[*tweak] = true;
         start = end + 1;
@@ -66,22 +64,20 @@ std::optional<TTweakSelection> ParseList(std::string_view list, std::string& pro
     return selection;
 }
 
-// The command of the arguments; a usage error leaves problem non-empty.
-TCommand ParseCommand(const std::vector<std::string>& arguments, std::string& problem) {
+// The command of the arguments; fails with EUsageError at the first argument
+// that the program cannot take.
+TCommand ParseCommand(const std::vector<std::string>& arguments) {
     TCommand command;
     command.Inputs.Tweaks = TTweakSelection::Initial();
     std::optional<std::string> selectionOption;
     std::optional<std::string> folder;
     bool optionsEnded = false;
 
-    for (size_t i = 0; i < arguments.size() && problem.empty(); ++i) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (folder) {
-                problem = "more than one folder given";
-            } else {
-                folder = argument;
-            }
+            if (folder) throw EUsageError("more than one folder given");
+            folder = argument;
             continue;
         }
         if (argument == "--") {
@@ -95,15 +91,9 @@ TCommand ParseCommand(const std::vector<std::string>& arguments, std::string& pr
             argument.resize(equals);
         }
         const bool takesValue = argument == "--only" || argument == "--skip";
-        if (value && !takesValue) {
-            problem = "option " + argument + " takes no value";
-            break;
-        }
+        if (value && !takesValue) throw EUsageError("option " + argument + " takes no value");
         if (takesValue && !value) {
-            if (i + 1 >= arguments.size()) {
-                problem = "option " + argument + " needs a list of tweaks";
-                break;
-            }
+            if (i + 1 >= arguments.size()) throw EUsageError("option " + argument + " needs a list of tweaks");
             value = arguments[++i];
         }
 
@@ -117,31 +107,28 @@ TCommand ParseCommand(const std::vector<std::string>& arguments, std::string& pr
             command.Inputs.MakeBackups = true;
         } else if (argument == "--all" || takesValue) {
             if (selectionOption) {
-                problem = "options " + *selectionOption + " and " + argument + " exclude each other";
-                break;
+                throw EUsageError("options " + *selectionOption + " and " + argument + " exclude each other");
             }
             selectionOption = argument;
             if (argument == "--all") {
                 command.Inputs.Tweaks = TTweakSelection::All();
-            } else if (const std::optional<TTweakSelection> listed = ParseList(*value, problem)) {
+            } else {
+                const TTweakSelection listed = ParseList(*value);
                 if (argument == "--only") {
-                    command.Inputs.Tweaks = *listed;
+                    command.Inputs.Tweaks = listed;
                 } else {  // the default selection less the listed tweaks
                     for (const TTweakDef& def : TweakDefs) {
-                        if ((*listed)[def.Tweak]) command.Inputs.Tweaks[def.Tweak] = false;
+                        if (listed[def.Tweak]) command.Inputs.Tweaks[def.Tweak] = false;
                     }
                 }
             }
         } else {
-            problem = "unknown option " + argument;
+            throw EUsageError("unknown option " + argument);
         }
     }
-    if (problem.empty() && command.Action == TCommand::TAction::Run) {
-        if (!folder) {
-            problem = "no client folder given";
-        } else {
-            command.Inputs.FolderText = *folder;
-        }
+    if (command.Action == TCommand::TAction::Run) {
+        if (!folder) throw EUsageError("no client folder given");
+        command.Inputs.FolderText = *folder;
     }
     return command;
 }
@@ -212,11 +199,11 @@ int FinishOutput(Print&& print) {
 // ---- Main ----
 
 int main(int argc, char** argv) {
-    std::string problem;
-    const TCommand command = ParseCommand(Arguments(argc, argv), problem);
-    if (!problem.empty()) {
-        ConsoleText::WriteError(std::string(Program) + ": " + problem + "\n" + std::string(UsageLine));
-        return ExitUsage;
+    TCommand command;
+    try {
+        command = ParseCommand(Arguments(argc, argv));
+    } catch (const EUsageError& error) {
+        return ConsoleText::ReportUsageError(Program, error, UsageLine);
     }
     if (command.Action == TCommand::TAction::Help) return FinishOutput(PrintHelp);
     if (command.Action == TCommand::TAction::Version)

@@ -163,23 +163,30 @@ TEST(Cli, AFileThatCannotBeReadIsNamedWithTheLineAndColumn) {
 }
 
 TEST(Cli, UsageErrorsExitWithTwoAndTheUsageLine) {
-    const std::vector<std::string> cases[] = {
-        {},
-        {"--frobnicate", "x"},
-        {"--only", "inventory,bogus", "x"},
-        {"--only", "inventory,,tremble", "x"},
-        {"--only", "inventory", "--skip", "tremble", "x"},
-        {"--all", "--only", "inventory", "x"},
-        {"--only"},
-        {"--backup=1", "x"},
-        {"x", "y"},
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Problem;
     };
-    for (const std::vector<std::string>& arguments : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const TCliResult result = RunCli(arguments);
+    const TCase cases[] = {
+        {{}, "no client folder given"},
+        {{"--frobnicate", "x"}, "unknown option --frobnicate"},
+        {{"--only", "inventory,bogus", "x"}, "unknown tweak \"bogus\" (see --list)"},
+        {{"--only", "inventory,,tremble", "x"}, "empty tweak name in \"inventory,,tremble\""},
+        {{"--only", "inventory", "--skip", "tremble", "x"}, "options --only and --skip exclude each other"},
+        {{"--all", "--only", "inventory", "x"}, "options --all and --only exclude each other"},
+        {{"--only"}, "option --only needs a list of tweaks"},
+        {{"--backup=1", "x"}, "option --backup takes no value"},
+        {{"x", "y"}, "more than one folder given"},
+        {{"--help", "--bogus"}, "unknown option --bogus"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const TCliResult result = RunCli(c.Arguments);
         EXPECT_EQ(result.ExitCode, 2);
-        EXPECT_EQ(result.LastErrorLine(),
-                  "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER");
+        EXPECT_EQ(result.ErrLines(),
+                  (std::vector<std::string>{
+                      std::string("dolmen-tweaks-cli: ") + c.Problem,
+                      "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER"}));
         EXPECT_EQ(result.Out, "");
     }
 }

@@ -104,18 +104,34 @@ TEST_F(AnsiXmlTool, MillionNestedElementsAreRefusedWithoutACrash) {
 }
 
 TEST_F(AnsiXmlTool, UsageErrorsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {{},
-                                                         {"frobnicate"},
-                                                         {"format"},
-                                                         {"format", "a", "b"},
-                                                         {"to-text", "a"},
-                                                         {"format", "--wide", "a"},
-                                                         {"to-binary", "--options", "-1", "a", "b"},
-                                                         {"to-binary", "--options"}};
-    for (const auto& arguments : cases) {
-        TProgramResult result = Run(arguments);
-        EXPECT_EQ(result.ExitCode, 2) << (arguments.empty() ? "" : arguments[0]);
-        EXPECT_NE(result.Err.find("usage: ansixml"), std::string::npos);
+    const std::vector<std::string> usage = {
+        "usage: ansixml format [--keep-whitespace] FILE",
+        "       ansixml to-text IN OUT",
+        "       ansixml to-binary [--wide] [--options N] IN OUT",
+        "       ansixml --help | --version",
+    };
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Problem;
+    };
+    const TCase cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"format"}, "format takes one FILE"},
+        {{"format", "a", "b"}, "format takes one FILE"},
+        {{"to-text", "a"}, "to-text takes IN and OUT"},
+        {{"format", "--wide", "a"}, "unknown option --wide"},
+        {{"to-binary", "--options", "-1", "a", "b"}, "--options takes a 32-bit number, not \"-1\""},
+        {{"to-binary", "--options"}, "--options needs a number"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        TProgramResult result = Run(c.Arguments);
+        EXPECT_EQ(result.ExitCode, 2);
+        std::vector<std::string> expected = {std::string("ansixml: ") + c.Problem};
+        expected.insert(expected.end(), usage.begin(), usage.end());
+        EXPECT_EQ(result.ErrLines(), expected);
+        EXPECT_EQ(result.Out, "");
     }
     TProgramResult help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);

@@ -11,6 +11,9 @@
 namespace {
 
 using namespace AnsiXml;
+using ConsoleText::EUsageError;
+using ConsoleText::ExitDone;
+using ConsoleText::ExitFailed;
 
 constexpr const char* Usage =
     "usage: ansixml format [--keep-whitespace] FILE\n"
@@ -45,24 +48,19 @@ constexpr const char* Help =
 
 // ---- Failures -----------------------------------------------------------------
 
-// A usage error: exit status 2.
-struct TUsageError {
-    std::string Message;
-};
-
 // The program's name in its reports.
 constexpr std::string_view Program = "ansixml";
 
-// Reports a failure that concerns the file at path: exit status 1.
+// Reports a failure that concerns the file at path; gives ExitFailed.
 int Fail(const std::string& path, const std::exception& failure) {
     ConsoleText::ReportFailure(Program, path, path, failure);
-    return 1;
+    return ExitFailed;
 }
 
-// Reports a failure to write standard output: exit status 1.
+// Reports a failure to write standard output; gives ExitFailed.
 int FailOutput(const ConsoleText::EOutputError& failure) {
     ConsoleText::ReportFailure(Program, ConsoleText::StandardOutputName, {}, failure);
-    return 1;
+    return ExitFailed;
 }
 
 // ---- Names ----------------------------------------------------------------------
@@ -142,23 +140,23 @@ uint32_t ParseOptions(const std::string& text) {
     char* end = nullptr;
     unsigned long long value = digits.empty() ? 0 : std::strtoull(digits.c_str(), &end, base);
     if (digits.empty() || *end != '\0' || digits[0] == '-' || digits[0] == '+' || value > 0xFFFFFFFFull) {
-        throw TUsageError{"ansixml: --options takes a 32-bit number, not \"" + text + "\""};
+        throw EUsageError("--options takes a 32-bit number, not \"" + text + "\"");
     }
     return static_cast<uint32_t>(value);
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() < 2) throw TUsageError{"ansixml: no command given"};
+    if (args.size() < 2) throw EUsageError("no command given");
     const std::string& command = args[1];
     if (command == "--help" || command == "-h" || command == "help") {
         ConsoleText::WriteOut(std::string(Help) + "\n" + Usage);
         ConsoleText::CloseOutput();
-        return 0;
+        return ExitDone;
     }
     if (command == "--version") {
         ConsoleText::WriteOut("ansixml (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n");
         ConsoleText::CloseOutput();
-        return 0;
+        return ExitDone;
     }
     std::vector<std::string> operands;
     bool keepWhitespace = false;
@@ -171,16 +169,16 @@ int Run(const std::vector<std::string>& args) {
         } else if (command == "to-binary" && arg == "--wide") {
             wide = true;
         } else if (command == "to-binary" && arg == "--options") {
-            if (++i == args.size()) throw TUsageError{"ansixml: --options needs a number"};
+            if (++i == args.size()) throw EUsageError("--options needs a number");
             options = ParseOptions(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            throw TUsageError{"ansixml: unknown option " + arg};
+            throw EUsageError("unknown option " + arg);
         } else {
             operands.push_back(arg);
         }
     }
     if (command == "format") {
-        if (operands.size() != 1) throw TUsageError{"ansixml: format takes one FILE"};
+        if (operands.size() != 1) throw EUsageError("format takes one FILE");
         XmlPtr<IXmlDocument> doc;
         try {
             doc = LoadInput(operands[0], keepWhitespace);
@@ -192,10 +190,10 @@ int Run(const std::vector<std::string>& args) {
         }
         ConsoleText::WriteBytes(doc->Xml());
         ConsoleText::CloseOutput();
-        return 0;
+        return ExitDone;
     }
     if (command == "to-text" || command == "to-binary") {
-        if (operands.size() != 2) throw TUsageError{"ansixml: " + command + " takes IN and OUT"};
+        if (operands.size() != 2) throw EUsageError(command + " takes IN and OUT");
         XmlPtr<IXmlDocument> doc;
         try {
             doc = LoadInput(operands[0], false);
@@ -214,9 +212,9 @@ int Run(const std::vector<std::string>& args) {
         } catch (const EXmlError& error) {
             return Fail(operands[1], error);
         }
-        return 0;
+        return ExitDone;
     }
-    throw TUsageError{"ansixml: unknown command " + command};
+    throw EUsageError("unknown command " + command);
 }
 
 }  // namespace
@@ -224,13 +222,12 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     try {
         return Run(ConsoleText::Utf8Arguments(argc, argv));
-    } catch (const TUsageError& error) {
-        ConsoleText::WriteError(error.Message + "\n" + Usage);
-        return 2;
+    } catch (const EUsageError& error) {
+        return ConsoleText::ReportUsageError(Program, error, Usage);
     } catch (const ConsoleText::EOutputError& error) {
         return FailOutput(error);
     } catch (const std::exception& error) {
-        ConsoleText::WriteError(std::string("ansixml: ") + error.what() + "\n");
-        return 1;
+        ConsoleText::WriteError(std::string(Program) + ": " + error.what() + "\n");
+        return ExitFailed;
     }
 }

@@ -158,4 +158,11 @@ void ReportFailure(std::string_view program, std::string_view file, const std::s
     WriteError(text);
 }
 
+// ---- Usage errors ---------------------------------------------------------------
+
+int ReportUsageError(std::string_view program, const EUsageError& error, std::string_view usage) {
+    WriteError(std::string(program) + ": " + error.what() + "\n" + std::string(usage));
+    return ExitUsage;
+}
+
 }  // namespace ConsoleText

@@ -1,6 +1,7 @@
 // Console input and output of the command-line tools: UTF-8 arguments and
 // text on every platform, raw bytes on standard output when asked, every write
-// checked to the end, and the failure report that says which file and where.
+// checked to the end, the failure report that says which file and where, and
+// the usage error with its exit status.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,14 @@ namespace ConsoleText {
 
 // The program's arguments as UTF-8 (on Windows from the wide command line).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// ---- Exit status ----
+
+// What the programs exit with: done, failed (the failure reported on standard
+// error), or a command line they cannot take.
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitUsage = 2;
 
 // ---- Output ----
 
@@ -61,5 +70,18 @@ std::string PositionInFile(const std::string& path, int64_t offset);
 // the last line. Without a file the message stands alone.
 void ReportFailure(std::string_view program, std::string_view file, const std::string& path,
                    const std::exception& failure);
+
+// ---- Usage errors ----
+
+// A command line that the program cannot take; what() says what is wrong with
+// it, without the program's name.
+class EUsageError : public std::runtime_error {
+public:
+    explicit EUsageError(const std::string& problem) : std::runtime_error(problem) {}
+};
+
+// Reports a usage error on standard error, "PROGRAM: PROBLEM" on a line of
+// its own followed by the usage text; gives ExitUsage.
+int ReportUsageError(std::string_view program, const EUsageError& error, std::string_view usage);
 
 }  // namespace ConsoleText
