@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "TweakTestKit.h"
 #include "fMain/WindowsNames.h"
@@ -43,30 +44,35 @@ TEST(WindowsNames, EverythingElseStaysAsItIs) {
 }
 
 TEST(WindowsNames, NamesAreEqualIgnoringCaseUnderTheFoldingRule) {
-    struct TCase {
-        std::string A, B;
-        bool Same;
+    using TNames = std::pair<std::string, std::string>;
+    const TNames same[] = {
+        {"Data", "data"},
+        {"Игры", "ИГРЫ"},
+        {"Ёлка Ζώνη", "ёЛКА ζΏΝΗ"},
+        {"", ""},
+        // Not UTF-8: the very same bytes.
+        {"\xFF", "\xFF"},
     };
-    const TCase cases[] = {
-        {"Data", "data", true},
-        {"Игры", "ИГРЫ", true},
-        {"Ёлка Ζώνη", "ёЛКА ζΏΝΗ", true},
-        {"Data", "Dat", false},
-        {"Straße", "STRASSE", false},
-        {"Σ", "ς", false},
-        {"I", "ı", false},
-        {"K", "\u212A", false},  // the Kelvin sign
-        {"", "", true},
-        // Not UTF-8: only the very same bytes.
-        {"\xFF", "\xFF", true},
-        {"\xFF", "\xFE", false},
-        {"a\xFF", "A\xFF", false},
-        {"\xEF\xBF\xBD", "\xFF", false},  // U+FFFD itself is no stand-in for a bad byte
+    const TNames different[] = {
+        {"Data", "Dat"},
+        {"Straße", "STRASSE"},
+        {"Σ", "ς"},
+        {"I", "ı"},
+        {"K", "\u212A"},  // the Kelvin sign
+        // Not UTF-8: only the very same bytes match.
+        {"\xFF", "\xFE"},
+        {"a\xFF", "A\xFF"},
+        {"\xEF\xBF\xBD", "\xFF"},  // U+FFFD itself is no stand-in for a bad byte
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.A + " ~ " + c.B);
-        EXPECT_EQ(SameNameIgnoringCase(c.A, c.B), c.Same);
-        EXPECT_EQ(SameNameIgnoringCase(c.B, c.A), c.Same);
+    for (const auto& [a, b] : same) {
+        SCOPED_TRACE(a + " ~ " + b);
+        EXPECT_TRUE(SameNameIgnoringCase(a, b));
+        EXPECT_TRUE(SameNameIgnoringCase(b, a));
+    }
+    for (const auto& [a, b] : different) {
+        SCOPED_TRACE(a + " ~ " + b);
+        EXPECT_FALSE(SameNameIgnoringCase(a, b));
+        EXPECT_FALSE(SameNameIgnoringCase(b, a));
     }
     EXPECT_TRUE(SameNameIgnoringCase(u"SOFTWARE\\Microsoft", u"software\\MICROSOFT"));
     EXPECT_FALSE(SameNameIgnoringCase(u"SOFTWARE", u"SOFTWAR"));
