@@ -26,16 +26,6 @@ TCliResult RunCli(const std::vector<std::string>& arguments) {
     return AnsiXmlTest::RunProgram(DOLMEN_TWEAKS_CLI, arguments);
 }
 
-// A client file's path as the program names it below the client folder.
-std::string InClient(std::string relative) {
-#ifdef _WIN32
-    for (char& c : relative) {
-        if (c == '/') c = '\\';
-    }
-#endif
-    return relative;
-}
-
 // ---- Runs on the sample client ----
 
 // A run on the sample client and the folder it must give.

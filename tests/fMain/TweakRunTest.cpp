@@ -225,14 +225,6 @@ TEST_F(TweakRun, AnUnreadableFileStopsTheRunWithTheReadersFailure) {
 }
 
 TEST_F(TweakRun, AFailureNamesTheFileOfTheFailingStep) {
-    const auto inClient = [](std::string relative) {
-#ifdef _WIN32
-        for (char& c : relative) {
-            if (c == '/') c = '\\';
-        }
-#endif
-        return relative;
-    };
     struct TCase {
         const char* Name;
         std::function<void(const fs::path&)> Break;
@@ -256,7 +248,7 @@ TEST_F(TweakRun, AFailureNamesTheFileOfTheFailingStep) {
         c.Break(Client);
         EXPECT_FALSE(FailureOf([&] { Run(TTweakSelection::Initial(), true); }).empty());
         EXPECT_EQ(Report.FailedFile, FullPath(c.File));
-        EXPECT_EQ(Report.FailedFileInClient, inClient("data/" + c.File));
+        EXPECT_EQ(Report.FailedFileInClient, InClient("data/" + c.File));
     }
     EXPECT_TRUE(Run(Only({TTweak::Tremble})));
     EXPECT_EQ(Report.FailedFile, "");

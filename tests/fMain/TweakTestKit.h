@@ -29,11 +29,6 @@ using AnsiXmlTest::ReadTree;
 using AnsiXmlTest::SampleClient;
 using AnsiXmlTest::TTempFolder;
 
-// Copies the sample client into folder; gives the client folder.
-inline fs::path CopySampleClient(const TTempFolder& folder) {
-    return AnsiXmlTest::CopySampleClient(folder.Path());
-}
-
 // ---- Files ----
 
 // Creates or replaces a file with the bytes, making its folders.
@@ -47,6 +42,17 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
 // A client file's path below the client folder.
 inline fs::path ClientFile(const fs::path& client, std::string_view relative) {
     return client / "data" / relative;
+}
+
+// A client file's path as the run names it below the client folder, from its
+// "/"-separated form: with backslashes on Windows.
+inline std::string InClient(std::string relative) {
+#ifdef _WIN32
+    for (char& c : relative) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return relative;
 }
 
 // ---- Documents ----

@@ -64,6 +64,9 @@ inline fs::path CopySampleClient(const fs::path& folder) {
     fs::copy(SampleClient(), client, fs::copy_options::recursive);
     return client;
 }
+inline fs::path CopySampleClient(const TTempFolder& folder) {
+    return CopySampleClient(folder.Path());
+}
 
 // ---- Files ----
 

@@ -147,15 +147,11 @@ private:
 
 // ---- Files ----
 
+using AnsiXmlTest::CopySampleClient;
 using AnsiXmlTest::ExpectedClient;
 using AnsiXmlTest::ReadBytes;
 using AnsiXmlTest::SampleClient;
 using AnsiXmlTest::TTempFolder;
-
-// A copy of the sample client in folder/client.
-inline fs::path CopySampleClient(const TTempFolder& folder) {
-    return AnsiXmlTest::CopySampleClient(folder.Path());
-}
 
 // Every file below folder by its relative path in lower case ("/"-separated),
 // with its bytes: Windows does not tell "Data" from "data".
