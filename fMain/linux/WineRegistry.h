@@ -52,9 +52,9 @@ std::optional<std::vector<TWineRegistryValue>> ReadWineRegistryKey(std::string_v
 std::string WinePrefix();
 
 // The Unix path (UTF-8) that a Windows path names inside the prefix: the
-// drive through <prefix>/dosdevices/<letter>:, then each component the
-// entry that MatchingEntry finds, as written where none matches; with a
-// trailing "/". Empty when the path has no drive letter or
+// drive through <prefix>/dosdevices/<letter>:, then for each component the
+// entry that MatchingEntry finds, or the component as written where none
+// matches; with a trailing "/". Empty when the path has no drive letter or
 // the prefix lacks that drive.
 std::string UnixPathInPrefix(const std::string& prefix, std::u16string_view windowsPath);
 
