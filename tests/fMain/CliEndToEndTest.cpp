@@ -323,8 +323,12 @@ TEST(CliFaults, KilledRunsLeaveNoTornFileAndNoTemporaryFileBeyondTheNextRun) {
         AnsiXmlTest::KillAfter(DOLMEN_TWEAKS_CLI, {"--only", "tremble", client.string()}, delay);
         const std::string now = ReadBytes(file);
         EXPECT_TRUE(now == effects || now == edited) << now.size() << " bytes";
-        EXPECT_EQ(TempFilesBelow(client), std::vector<std::string>{});
+        // The finished temporary file gets its name just before the rename, so
+        // a kill in between may leave it, for the next run to remove.
+        EXPECT_LE(TempFilesBelow(client).size(), 1u);
     }
+    ASSERT_EQ(RunCli({"--only", "tremble", client.string()}).ExitCode, 0);
+    EXPECT_EQ(TempFilesBelow(client), std::vector<std::string>{});
     // Where the system gives no unnamed files, a killed save leaves one behind
     // until the next run.
     {

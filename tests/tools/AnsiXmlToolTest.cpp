@@ -295,7 +295,14 @@ TEST_F(AnsiXmlTool, AKilledConversionLeavesNoTemporaryFileBeyondTheNextOne) {
         killed += AnsiXmlTest::KillAfter(ANSIXML_TOOL, {"to-text", input, In("out.xml")}, delay);
         const std::string now = Read("out.xml");
         EXPECT_TRUE(now == old || now == expected) << now.size() << " bytes";
-        EXPECT_EQ(Entries(), (std::vector<std::string>{"in.xml", "out.xml"}));
+        // The finished temporary file gets its name just before the rename, so
+        // a kill in between may leave it; the next save removes it.
+        std::vector<std::string> left = Entries();
+        std::erase_if(left, [](const std::string& name) {
+            return name.size() == 25 && name.starts_with(".ansixml-") && name.ends_with(".tmp");
+        });
+        EXPECT_EQ(left, (std::vector<std::string>{"in.xml", "out.xml"}));
+        EXPECT_LE(Entries().size(), 3u);
         ASSERT_EQ(Run({"to-text", input, In("out.xml")}).ExitCode, 0);
         EXPECT_EQ(Read("out.xml"), expected);
         EXPECT_EQ(Entries(), (std::vector<std::string>{"in.xml", "out.xml"}));
