@@ -57,7 +57,9 @@ TXmlStmSource::TXmlStmSource(TXmlStream& stream, int32_t bufferSize)
     : Stream_(stream),
       Buffer_(new char[static_cast<size_t>(bufferSize)]()),
       BufferSize_(bufferSize),
-      ToFetch_(stream.Size()) {
+      Start_(stream.Position()),
+      Size_(stream.Size()),
+      ToFetch_(Size_) {
     WindowStart_ = Cur_ = End_ = Buffer_.get();
     if (ToFetch_ > 0) {
         // The first window does not count as a refill of an earlier one.
@@ -78,6 +80,17 @@ bool TXmlStmSource::Refill() {
     End_ = Buffer_.get() + n;
     ToFetch_ -= static_cast<int64_t>(n);
     return true;
+}
+
+void TXmlStmSource::Reload(int64_t offset) {
+    Stream_.SetPosition(Start_ + offset);
+    ToFetch_ = Size_ - offset;
+    auto n = static_cast<size_t>(std::min<int64_t>(ToFetch_, BufferSize_));
+    Stream_.ReadBuffer(Buffer_.get(), n);
+    WindowOffset_ = offset;
+    WindowStart_ = Cur_ = Buffer_.get();
+    End_ = Buffer_.get() + n;
+    ToFetch_ -= static_cast<int64_t>(n);
 }
 
 // ---- TXmlParser ---------------------------------------------------------------
@@ -171,7 +184,10 @@ private:
     void ReadAttributes(TXmlNode& node);
     bool ReadPlainAttribute(TXmlNode& node);
     std::string_view ReadUntil(std::string_view terminator);
+    void SkipUntil(char terminator);
     std::string_view ReadTextRun(bool& blank);
+    bool SkipBlankText();
+    std::string_view CollectText();
 
     // ---- Constructs ----
     void ParseText(TXmlNodeList*& list, TXmlNode* owner);
@@ -516,24 +532,77 @@ std::string_view TXmlParser::ReadUntil(std::string_view terminator) {
     Src_.Fail(FillMessage("Ожидается \"%s\"", {terminator}));
 }
 
-// Character data up to the next "<" or the end, references decoded; blank
-// tells whether every byte is at most 0x20.
+// Passes over a terminator byte and everything before it without storing
+// any of it (what the reader drops).
+void TXmlParser::SkipUntil(char terminator) {
+    while (!Src_.AtEnd()) {
+        const char* p = Src_.Cur();
+        const void* hit = std::memchr(p, terminator, static_cast<size_t>(Src_.End() - p));
+        if (hit == nullptr) {
+            Src_.Seek(Src_.End());
+            continue;
+        }
+        Src_.Seek(static_cast<const char*>(hit));
+        Src_.Next();
+        return;
+    }
+    Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string_view(&terminator, 1)}));
+}
+
+// Character data up to the next "<" or the end, references decoded. Unless
+// whitespace is kept, blank text (bytes up to 0x20 and references to them),
+// which makes no node, is only scanned, never stored, however long: blank
+// is then true. Text with any other byte is read again from its start.
 std::string_view TXmlParser::ReadTextRun(bool& blank) {
-    bool token = false;
-    bool allBlank = true;
-    const char* start = Src_.Cur();
-    for (;;) {
+    blank = false;
+    if (!Keep_) {
+        const int64_t start = Src_.Offset();
+        if (SkipBlankText()) {
+            blank = true;
+            return {};
+        }
+        Src_.Rewind(start);
+    }
+    return CollectText();
+}
+
+// Passes over blank character data; true when it ends at "<" or the end of
+// input, false at the first byte (or reference) of another kind.
+bool TXmlParser::SkipBlankText() {
+    while (!Src_.AtEnd()) {
         const char* p = Src_.Cur();
         const char* end = Src_.End();
-        if (allBlank) {  // blanks first; past the first other byte only "<" and "&" matter
-            while (p < end && static_cast<unsigned char>(*p) <= 0x20)
-                ++p;
-            if (p < end && *p != '<' && *p != '&') allBlank = false;
+        while (p < end && static_cast<unsigned char>(*p) <= 0x20)
+            ++p;
+        if (p == end) {
+            Src_.Seek(end);
+            continue;
         }
-        if (!allBlank) p = FindTextEnd(p, end);
+        if (*p != '&') {
+            Src_.Seek(p);
+            return *p == '<';
+        }
+        char c;
+        if (const char* after = p; QuickReference(after, end, c)) {
+            Src_.Seek(after);
+        } else {
+            Src_.Seek(p);
+            c = ReadReference();
+        }
+        if (static_cast<unsigned char>(c) > 0x20) return false;
+    }
+    return true;
+}
+
+// Character data up to the next "<" or the end, references decoded.
+std::string_view TXmlParser::CollectText() {
+    bool token = false;
+    const char* start = Src_.Cur();
+    for (;;) {
+        const char* end = Src_.End();
+        const char* p = FindTextEnd(Src_.Cur(), end);
         if (!token && (p < end ? *p == '<' : Src_.Stable())) {  // one run
             Src_.Seek(p);
-            blank = allBlank;
             return {start, static_cast<size_t>(p - start)};
         }
         if (!token) Text_.clear();
@@ -548,10 +617,8 @@ std::string_view TXmlParser::ReadTextRun(bool& blank) {
         } else {
             c = ReadReference();
         }
-        if (static_cast<unsigned char>(c) > 0x20) allBlank = false;
         Text_ += c;
     }
-    blank = allBlank;
     return Text_;
 }
 
@@ -619,7 +686,7 @@ void TXmlParser::ParseCData(TXmlNodeList*& list, TXmlNode* owner) {
 
 void TXmlParser::SkipDocType() {
     ExpectText("DOCTYPE");
-    ReadUntil(">");
+    SkipUntil('>');
 }
 
 void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t depth) {

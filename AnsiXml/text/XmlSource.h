@@ -51,10 +51,21 @@ public:
         Cur_ = p;
         if (Cur_ == End_) Refill();
     }
+    // Moves the read position back to an earlier input offset; a stream
+    // reads its bytes again from there when they are no longer at hand.
+    void Rewind(int64_t offset) {
+        if (offset >= WindowOffset_) {
+            Cur_ = WindowStart_ + (offset - WindowOffset_);
+        } else {
+            Reload(offset);
+        }
+    }
 
 protected:
     // Loads the next window; false (and at the end) when there is none.
     virtual bool Refill() = 0;
+    // Loads the window that begins at an offset before the current window.
+    virtual void Reload(int64_t offset) = 0;
 
     const char* Cur_ = nullptr;
     const char* End_ = nullptr;
@@ -79,6 +90,7 @@ public:
 
 protected:
     bool Refill() override { return false; }
+    void Reload(int64_t) override {}  // the whole string is one window
 };
 
 // ----------------------------------------------------------------------------
@@ -94,11 +106,14 @@ public:
 
 protected:
     bool Refill() override;
+    void Reload(int64_t offset) override;
 
 private:
     TXmlStream& Stream_;
     std::unique_ptr<char[]> Buffer_;
     int32_t BufferSize_;
+    int64_t Start_;  // the stream's position at offset 0
+    int64_t Size_;   // the bytes to read in all
     int64_t ToFetch_;
 };
 

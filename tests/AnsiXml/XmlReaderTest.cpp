@@ -4,6 +4,7 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "model/XmlNodes.h"
+#include "support/AllocationHooks.h"
 #include "support/TreeDump.h"
 #include "text/XmlSource.h"
 
@@ -71,6 +72,10 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"NamedReferences", "<r>&lt;&gt;&amp;&quot;&apos;</r>", false, "E r\n  T \"<>&\"'\"\n", ""},
         {"CharacterReferences", "<r>&#65;&#x41;&#1025;&#xFF;</r>", false, "E r\n  T \"AA\\xA8\\xFF\"\n", ""},
         {"ReferenceOfABlankCountsAsBlank", "<r>&#32;</r>", false, "E r\n", ""},
+        {"BlanksAndBlankReferencesBeforeText", "<r> \t\r\n &#32; x&lt; </r>", false,
+         "E r\n  T \" \\x09\\x0D\\x0A   x< \"\n", ""},
+        {"BlankReferenceThenABrokenOne", "<r> &#32;&#x;</r>", false, "E r\n", "Ожидается шестнадцатеричное число"},
+        {"ControlBytesAtTheEndAreBlank", "<r/>\r\n\t \x01\x1F", false, "E r\n", ""},
         {"CapitalX", "<r>&#X41;</r>", false, "E r\n", "Ожидается число"},
         {"UnknownEntity", "<r>&nbsp;</r>", false, "E r\n", "Некорректное имя управляющего символа"},
         {"MissingSemicolon", "<r>&amp </r>", false, "E r\n", "Ожидается \";\""},
@@ -95,6 +100,7 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"InstructionWithoutData", "<?foo?>", false, "P foo\n", ""},
         {"InstructionCutOff", "<?foo bar", false, "P foo\n", "Ожидается \"?>\""},
         {"DocType", "<!DOCTYPE x><r/>", false, "E r\n", ""},
+        {"DocTypeCutOff", "<!DOCTYPE r [<!ENTITY", false, "", "Ожидается \">\""},
         {"NotADocType", "<!ELEMENT x>", false, "", "Ожидается \"DOCTYPE\""},
         {"BrokenCommentStart", "<!-x", false, "", "Ожидается \"-\""},
         {"Comment", "<!-- a -- b --->", false, "C \" a -- b -\"\n", ""},
@@ -136,6 +142,28 @@ TEST(XmlReader, EveryConstructGivesTheSameResultFromEverySource) {
         for (int32_t bufferSize : {1, 2, 3, 7, 65536}) {
             EXPECT_EQ(Parse(c.Input, c.Keep, bufferSize), expected) << c.Name << " with a buffer of " << bufferSize;
         }
+    }
+}
+
+TEST(XmlReader, TextThatIsDroppedIsScannedNotStored) {
+    std::string input = "<r>" + std::string(8 << 20, ' ') + "<a/>";
+    for (int i = 0; i < 1 << 20; ++i)
+        input += "&#9;\r\n";
+    input += "</r><!DOCTYPE r [" + std::string(4 << 20, 'x') + "]>";
+    TXmlStringStream stream(input);
+    for (bool fromStream : {false, true}) {
+        XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
+        auto& object = static_cast<TXmlDocument&>(*ToNode(doc.Get()));
+        AnsiXmlTest::TAllocationWatch watch;
+        if (fromStream) {
+            TXmlStmSource source(stream, 65536);
+            object.ChildList().ParseNodes(source, *object.NameTableObj, false);
+        } else {
+            TXmlStrSource source(input);
+            object.ChildList().ParseNodes(source, *object.NameTableObj, false);
+        }
+        EXPECT_LE(watch.Largest(), 65536u) << fromStream;  // the stream's buffer at most
+        EXPECT_EQ(DumpTree(*doc), "#document\n  E r\n    E a\n") << fromStream;
     }
 }
 
