@@ -1,7 +1,9 @@
 // Loading documents from strings, streams, files and resources, and saving
 // them as XML text.
 #include <cstring>
+#include <new>
 
+#include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlResources.h"
 #include "AnsiXml/XmlStream.h"
 #include "model/XmlNodes.h"
@@ -15,23 +17,36 @@ namespace {
 // The buffer of text read from a stream.
 constexpr int32_t StreamBufferSize = 65536;
 
+// Runs one load. Running out of memory in it becomes the library's failure,
+// like any other fault of the input; what was read stays in the document.
+template <class F>
+void GuardLoad(F&& load) {
+    try {
+        load();
+    } catch (const std::bad_alloc&) {
+        RaiseXmlError("Недостаточно памяти для загрузки документа");
+    }
+}
+
 }  // namespace
 
 // ---- Loading ------------------------------------------------------------------
 
 void TXmlDocument::LoadFromStream(TXmlStream& stream) {
-    ClearContent();
-    if (stream.Size() > static_cast<int64_t>(BinaryXmlSignature.size())) {
-        char head[14];
-        stream.ReadBuffer(head, sizeof head);
-        if (std::string_view(head, sizeof head) == BinaryXmlSignature) {
-            LoadBinaryFromStreamRest(stream);
-            return;
+    GuardLoad([&] {
+        ClearContent();
+        if (stream.Size() > static_cast<int64_t>(BinaryXmlSignature.size())) {
+            char head[14];
+            stream.ReadBuffer(head, sizeof head);
+            if (std::string_view(head, sizeof head) == BinaryXmlSignature) {
+                LoadBinaryFromStreamRest(stream);
+                return;
+            }
+            stream.SetPosition(stream.Position() - static_cast<int64_t>(sizeof head));
         }
-        stream.SetPosition(stream.Position() - static_cast<int64_t>(sizeof head));
-    }
-    TXmlStmSource source(stream, StreamBufferSize);
-    ChildList().ParseNodes(source, *NameTableObj, KeepWhitespace_);
+        TXmlStmSource source(stream, StreamBufferSize);
+        ChildList().ParseNodes(source, *NameTableObj, KeepWhitespace_);
+    });
 }
 
 void TXmlDocument::Load(std::string_view fileName) {
@@ -44,9 +59,20 @@ void TXmlDocument::LoadFromString(std::string_view text) {
         LoadBinaryFromString(text);
         return;
     }
-    ClearContent();
-    TXmlStrSource source(text);
-    ChildList().ParseNodes(source, *NameTableObj, KeepWhitespace_);
+    GuardLoad([&] {
+        ClearContent();
+        TXmlStrSource source(text);
+        ChildList().ParseNodes(source, *NameTableObj, KeepWhitespace_);
+    });
+}
+
+void TXmlDocument::LoadBinaryFromString(std::string_view text) {
+    GuardLoad([&] {
+        ClearContent();
+        TStrXmlReader reader(text);
+        ReplaceWithFreshNameTable();
+        ReadBinaryContent(reader);
+    });
 }
 
 void TXmlDocument::LoadFromResource(std::string_view type, std::string_view name) {

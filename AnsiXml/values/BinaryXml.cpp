@@ -629,13 +629,6 @@ std::string TXmlDocument::BinaryString() {
     return std::move(writer.Result);
 }
 
-void TXmlDocument::LoadBinaryFromString(std::string_view text) {
-    ClearContent();
-    TStrXmlReader reader(text);
-    ReplaceWithFreshNameTable();
-    ReadBinaryContent(reader);
-}
-
 void TXmlDocument::LoadBinaryFromStreamRest(TXmlStream& stream) {
     ReplaceWithFreshNameTable();
     TStmXmlReader reader(stream, BinaryBufferSize);

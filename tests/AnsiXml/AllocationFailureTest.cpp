@@ -22,8 +22,12 @@ const std::string Fixture =
     "\t<group><sub n=\"\xC0\"/><sub/><sub/><sub/><sub/></group>\r\n"
     "</root>";
 
+// The failure of a load that ran out of memory.
+constexpr const char* LoadOutOfMemory = "Недостаточно памяти для загрузки документа";
+
 // Runs step with the n-th allocation failing, for every n until a run
-// needs no failure; every failing run must end in bad_alloc.
+// needs no failure; every failing run must end in bad_alloc, or, for a load,
+// in the library's failure that says so.
 template <class F>
 void FailEachAllocationOf(const char* what, F&& step) {
     for (size_t n = 1;; ++n) {
@@ -34,6 +38,8 @@ void FailEachAllocationOf(const char* what, F&& step) {
                 step();
             } catch (const std::bad_alloc&) {
                 // The failure expected of an allocation that failed.
+            } catch (const EXmlError& e) {
+                EXPECT_STREQ(e.what(), LoadOutOfMemory) << what << ", allocation " << n;
             }
             failed = watch.Failed();
         }
