@@ -1,10 +1,13 @@
 // Attributes: storage in first-set order, and the typed reads and writes.
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlError.h"
+#include "model/XmlAttrIndex.h"
 #include "model/XmlNodes.h"
 
 namespace AnsiXml {
@@ -49,6 +52,10 @@ void TXmlNode::SetAttr(int32_t nameId, XmlValue&& value) {
         attr->Value = std::move(value);
         return;
     }
+    AppendAttr(nameId, std::move(value));
+}
+
+void TXmlNode::AppendAttr(int32_t nameId, XmlValue&& value) {
     if (AttrCount_ == AttrCapacity_) GrowAttrs();
     new (&Attrs_[AttrCount_]) TXmlAttrData{nameId, std::move(value)};
     ++AttrCount_;
@@ -68,6 +75,61 @@ void TXmlNode::RemoveAllAttributes() {
         Attrs_[i].~TXmlAttrData();
     AttrCount_ = 0;
 }
+
+// ---- The readers' index --------------------------------------------------------
+
+namespace {
+
+// The attributes a node may hold before the readers index them: a scan of
+// this many integers costs less than building an index.
+constexpr int32_t ScannedAttrs = 16;
+
+}  // namespace
+
+void TXmlAttrIndex::Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
+    if (node.AttrCount_ < ScannedAttrs) {
+        node.SetAttr(nameId, std::move(value));
+        return;
+    }
+    if (!Built_ || Used_ != static_cast<size_t>(node.AttrCount_) || (Used_ + 1) * 2 > Slots_.size()) Rebuild(node);
+    const size_t mask = Slots_.size() - 1;
+    size_t i = Home(nameId);
+    for (; Slots_[i].Round == Round_; i = (i + 1) & mask) {
+        if (Slots_[i].NameId == nameId) {
+            node.Attrs_[Slots_[i].Index].Value = std::move(value);
+            return;
+        }
+    }
+    node.AppendAttr(nameId, std::move(value));
+    Slots_[i] = {Round_, nameId, node.AttrCount_ - 1};
+    ++Used_;
+}
+
+void TXmlAttrIndex::Rebuild(const TXmlNode& node) {
+    size_t size = Slots_.empty() ? 64 : Slots_.size();
+    while (size < 4 * static_cast<size_t>(node.AttrCount_ + 1))
+        size *= 2;
+    if (size != Slots_.size()) {
+        Slots_.assign(size, TSlot{0, 0, 0});
+        Round_ = 0;
+    }
+    if (++Round_ == 0) {  // wrapped around: no slot may look used
+        std::fill(Slots_.begin(), Slots_.end(), TSlot{0, 0, 0});
+        Round_ = 1;
+    }
+    Shift_ = 32 - std::countr_zero(size);
+    const size_t mask = size - 1;
+    for (int32_t index = 0; index < node.AttrCount_; ++index) {
+        size_t i = Home(node.Attrs_[index].NameId);
+        while (Slots_[i].Round == Round_)
+            i = (i + 1) & mask;
+        Slots_[i] = {Round_, node.Attrs_[index].NameId, index};
+    }
+    Used_ = static_cast<size_t>(node.AttrCount_);
+    Built_ = true;
+}
+
+// ---- Access by position ---------------------------------------------------------
 
 int32_t TXmlNode::AttrNameId(int32_t index) {
     if (index < 0 || index >= AttrCount_) RaiseXmlError("Ошибка получения атрибута: индекс выходит за пределы");

@@ -79,6 +79,32 @@ TXmlNode* ToNode(IXmlBase* intf);
 // One hash bucket: the ids whose names fall in it, in interning order.
 using TNameIndexArray = std::vector<int32_t>;
 
+// The way from a name to its id in a few probes however many names a table
+// holds: an open-addressing index of the ids by their names' hashes. It lies
+// beside the buckets, which keep the fixed count and the order that binary
+// XML stores, and so grow long in a table of millions of names.
+class TNameLookup {
+public:
+    // The id whose name in names is name (of this hash), or -1.
+    int32_t Find(std::string_view name, uint32_t hash, const std::vector<std::string>& names) const noexcept;
+    // Makes room for one more id, so that the next Add cannot fail.
+    void MakeRoom();
+    // Adds an id whose name has this hash and is not held yet, into room
+    // made by MakeRoom.
+    void Add(int32_t id, uint32_t hash) noexcept;
+
+private:
+    struct TSlot {
+        uint32_t Hash;
+        int32_t Id;  // -1: free
+    };
+    size_t Home(uint32_t hash) const noexcept { return (hash * 0x9E3779B9u) >> Shift_; }
+
+    std::vector<TSlot> Slots_;  // a power of two long, at most half full
+    size_t Used_ = 0;
+    int Shift_ = 32;  // 32 less the power
+};
+
 // Interns names: each distinct name gets the next dense id.
 class TXmlNameTable final : public TXmlBase, public IXmlNameTable {
 public:
@@ -105,8 +131,8 @@ public:
     int32_t BucketCount() const noexcept { return static_cast<int32_t>(Buckets_.size()); }
     // The ids of one bucket.
     const TNameIndexArray& Bucket(int32_t index) const noexcept { return Buckets_[static_cast<size_t>(index)]; }
-    // Replaces names and buckets (the binary reader's restore); no checks.
-    void Assign(std::vector<std::string> names, std::vector<TNameIndexArray> buckets);
+    // Replaces names, buckets and their lookup (the binary reader's restore).
+    void Assign(std::vector<std::string> names, std::vector<TNameIndexArray> buckets, TNameLookup lookup);
 
     // Writes the name table block of binary XML.
     void WriteBinary(TBinXmlWriter& writer) const;
@@ -119,6 +145,7 @@ public:
 private:
     std::vector<std::string> Names_;
     std::vector<TNameIndexArray> Buckets_;
+    TNameLookup Lookup_;
 };
 
 // The library's shared table, as an object.
@@ -333,6 +360,9 @@ public:
     // Makes room for at least capacity attributes at once (the readers, which
     // know or can guess the count; nothing observable depends on the room).
     void ReserveAttrs(int32_t capacity);
+    // Appends an attribute whose name the node does not hold, taking over
+    // value (the readers' index has looked for it).
+    void AppendAttr(int32_t nameId, XmlValue&& value);
     // True when the node has at least one child.
     bool HasChildren() const noexcept { return ChildList_ && ChildList_->Size() > 0; }
     // The nearest document of the Parent chain (itself included), or null.

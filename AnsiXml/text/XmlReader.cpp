@@ -8,6 +8,7 @@
 
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlLimits.h"
+#include "model/XmlAttrIndex.h"
 #include "model/XmlNodes.h"
 #include "text/XmlSource.h"
 
@@ -214,6 +215,7 @@ private:
     bool Keep_;
     std::string Text_;  // texts, values, comments, CDATA, instruction data
     std::string Name_;  // names cut by a window's end, reference names and digits
+    TXmlAttrIndex AttrIndex_;
     // The names met so far, by hash: a document repeats a few names many
     // times, and ids never change within a table, so most names are found
     // here without a walk through the table.
@@ -482,13 +484,14 @@ bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
         ++q;  // the other quote is part of the value
     }
     int32_t nameId = KnownNameId({name, static_cast<size_t>(p - name)}, hash);
-    node.SetAttr(nameId, XmlValue::FromString({value, static_cast<size_t>(q - value)}));
+    AttrIndex_.Set(node, nameId, XmlValue::FromString({value, static_cast<size_t>(q - value)}));
     Src_.Seek(q + 1);  // only now: a stream's next window replaces these bytes
     return true;
 }
 
 void TXmlParser::ReadAttributes(TXmlNode& node) {
     const auto& classes = NameClasses();
+    AttrIndex_.Begin();
     SkipBlanks();
     while (!Src_.AtEnd() && (classes[Src_.CurrentChar()] & NameStart)) {
         if (ReadPlainAttribute(node)) {
@@ -502,7 +505,7 @@ void TXmlParser::ReadAttributes(TXmlNode& node) {
         if (Src_.AtEnd()) Src_.Fail("Ожидается значение атрибута");
         char quote = static_cast<char>(Src_.CurrentChar());
         if (quote != '\'' && quote != '"') Src_.Fail("Ожидается строковая константа");
-        node.SetAttr(nameId, XmlValue::FromString(ReadQuotedValue(quote)));
+        AttrIndex_.Set(node, nameId, XmlValue::FromString(ReadQuotedValue(quote)));
         SkipBlanks();
     }
 }

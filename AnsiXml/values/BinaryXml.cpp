@@ -26,6 +26,13 @@ constexpr const char* TooDeep = "Превышена допустимая глу�
 // The buckets of a table made for a binary load.
 constexpr int32_t DefaultBucketCount = 4096;
 
+// The fewest bytes that a stored name (a length and a byte), an attribute (a
+// name id and the Empty kind) and a child record (a text node's type byte and
+// the Empty kind) take.
+constexpr int32_t MinNameBytes = 2;
+constexpr int32_t MinAttrBytes = 2;
+constexpr int32_t MinChildBytes = 2;
+
 void CheckInputSize(int64_t size) {
     if (size > MaxInputSize) RaiseXmlError(TooLarge);
 }
@@ -53,6 +60,15 @@ int32_t TBinXmlReader::ReadCount(int32_t itemSize) {
     int32_t count = ReadPackedInt();
     if (count < 0 || static_cast<int64_t>(count) * itemSize > BytesLeft_) RaiseXmlError(ReadFailure);
     return count;
+}
+
+int32_t TBinXmlReader::Reservation(int32_t count, int32_t itemSize) noexcept {
+    const int64_t unpromised = std::max<int64_t>(BytesLeft_ - Promised_, 0);
+    const auto room =
+        static_cast<int32_t>(std::min<int64_t>({count, unpromised / itemSize, MaxReservation - PromisedItems_}));
+    Promised_ += static_cast<int64_t>(room) * itemSize;
+    PromisedItems_ += room;
+    return room;
 }
 
 std::string TBinXmlReader::ReadByteString() {
@@ -410,17 +426,27 @@ void TXmlNameTable::WriteBinary(TBinXmlWriter& writer) const {
 }
 
 // A stored table must be one this library could have made: the five starting
-// names first, ids within the names, bucket indexes within the buckets.
+// names first, no name empty or held twice, ids within the names, bucket
+// indexes within the buckets. Each fault is refused as soon as it is read.
+// The buckets are kept as stored, for the next save; the lookup is made from
+// the names, so names are found whatever the buckets hold.
 void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
-    int32_t count = reader.ReadCount(1);
-    std::vector<std::string> names;
-    names.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        names.push_back(reader.ReadOptionString());
     static constexpr std::string_view Starting[] = {"#text", "#cdata-section", "#comment", "#document", "xml"};
+    const int32_t count = reader.ReadCount(1);
     if (count < 5) RaiseXmlError(BadNameTable);
-    for (int32_t i = 0; i < 5; ++i) {
-        if (names[static_cast<size_t>(i)] != Starting[i]) RaiseXmlError(BadNameTable);
+    std::vector<std::string> names;
+    const int32_t room = reader.Reservation(count, MinNameBytes);
+    names.reserve(static_cast<size_t>(room));
+    TNameLookup lookup;
+    for (int32_t id = 0; id < count; ++id) {
+        if (id < room) reader.Arrived(MinNameBytes);
+        std::string name = reader.ReadOptionString();
+        if (id < 5 ? name != Starting[id] : name.empty()) RaiseXmlError(BadNameTable);
+        const uint32_t hash = Hash(name);
+        if (lookup.Find(name, hash, names) >= 0) RaiseXmlError(BadNameTable);
+        lookup.MakeRoom();
+        names.push_back(std::move(name));
+        lookup.Add(id, hash);
     }
     int32_t bucketCount = reader.ReadPackedInt();
     if (bucketCount < 1 || bucketCount > std::max(MaxBinaryBuckets, count)) RaiseXmlError(BadNameTable);
@@ -437,7 +463,7 @@ void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
         }
         buckets[static_cast<size_t>(index)] = std::move(ids);
     }
-    Assign(std::move(names), std::move(buckets));
+    Assign(std::move(names), std::move(buckets), std::move(lookup));
 }
 
 // ---- Node bodies and child records --------------------------------------------
@@ -532,23 +558,29 @@ void TXmlNode::WriteBinaryBody(TBinXmlWriter& writer) const {
 void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
     RemoveAllAttributes();
-    int32_t attrCount = reader.ReadCount(2);
-    ReserveAttrs(attrCount);
+    const int32_t attrCount = reader.ReadCount(MinAttrBytes);
+    const int32_t room = reader.Reservation(attrCount, MinAttrBytes);
+    ReserveAttrs(room);
+    TXmlAttrIndex& index = reader.AttrIndex();
+    index.Begin();
     for (int32_t i = 0; i < attrCount; ++i) {
+        if (i < room) reader.Arrived(MinAttrBytes);
         int32_t nameId = ReadNameId(reader, *NameTableObj);
         XmlValue value;
         reader.ReadValue(value);
-        SetAttr(nameId, std::move(value));
+        index.Set(*this, nameId, std::move(value));
     }
     int32_t childCount = reader.ReadCount(1);
     if (childCount > 0) ChildList().ReadBinary(reader, childCount, *NameTableObj, depth);
 }
 
-// Room for all count nodes is made first, so each new node goes in with
-// AppendNew, counted once, before its own contents are read.
+// Each new node goes in with AppendNew into room made for it, counted once,
+// before its own contents are read. Room for the stored count is a guess
+// that the bytes left must back; past it the list grows as nodes come.
 void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth) {
     Clear();
-    Reserve(count);
+    const int32_t room = reader.Reservation(count, MinChildBytes);
+    Reserve(room);
     const bool sameTable = Owner_ == nullptr || Owner_->NameTableObj == &names;
     const auto append = [&](TXmlNode* node) {
         if (sameTable) {
@@ -559,6 +591,8 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
         }
     };
     for (int32_t i = 0; i < count; ++i) {
+        if (i < room) reader.Arrived(MinChildBytes);
+        if (sameTable) MakeRoom();  // before the node is made, so that it cannot be lost
         unsigned char type;
         reader.ReadRaw(&type, 1);
         switch (type) {

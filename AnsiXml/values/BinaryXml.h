@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "AnsiXml/XmlValue.h"
+#include "model/XmlAttrIndex.h"
 
 namespace AnsiXml {
 
@@ -18,6 +19,10 @@ constexpr std::string_view BinaryXmlSignature("< binary-xml >", 14);
 
 // The buffer of binary stream readers and of every writer.
 constexpr int32_t BinaryBufferSize = 65536;
+
+// The most items that a reader makes room for on the word of stored counts,
+// in all the lists it is reading at once.
+constexpr int32_t MaxReservation = 65536;
 
 // ----------------------------------------------------------------------------
 // TBinXmlReader
@@ -71,6 +76,20 @@ public:
     // A PackedInt that counts items of at least itemSize bytes each: refused
     // when negative or when the input cannot hold that many.
     int32_t ReadCount(int32_t itemSize = 1);
+    // How many of count items, of at least itemSize bytes each, to make room
+    // for at once. The room is promised to them, and each item that fills it
+    // settles its share with Arrived; all promises still open, of this list
+    // and the enclosing ones, stay within what the bytes left can hold and
+    // within MaxReservation items. Room is a guess: items beyond it grow the
+    // storage as they come.
+    int32_t Reservation(int32_t count, int32_t itemSize) noexcept;
+    // One promised item of itemSize bytes has arrived.
+    void Arrived(int32_t itemSize) noexcept {
+        Promised_ -= itemSize;
+        --PromisedItems_;
+    }
+    // The scratch index through which the node bodies set their attributes.
+    TXmlAttrIndex& AttrIndex() noexcept { return AttrIndex_; }
     // A ByteString.
     std::string ReadByteString();
     // A Utf16String.
@@ -106,6 +125,9 @@ protected:
     const unsigned char* Cur_ = nullptr;  // the window: unread bytes at hand
     const unsigned char* End_ = nullptr;
     int32_t BytesLeft_ = 0;
+    int64_t Promised_ = 0;       // bytes of the items that reserved room awaits
+    int32_t PromisedItems_ = 0;  // and their number
+    TXmlAttrIndex AttrIndex_;
 };
 
 // Reads a stream through a buffer, never beyond the stream's end.

@@ -253,6 +253,10 @@ TEST(BinaryXml, BrokenAndHostileInputIsRefusedCheaply) {
         {"HugeWideString", WithBody(Hex("00 01 03 08 FF 00 00 00 01")), ReadFailure},
         {"HugeNameCount", Header + Hex("FF FF FF FF 7F 05 23 74 65 78 74"), ReadFailure},
         {"TableWithoutTheStartingNames", Header + Hex("01 01 61 90 00 00 00 00"), BadNameTable},
+        {"StartingNamesOutOfOrder", Header + Hex("05 03 78 6D 6C") + StartingNames.substr(0, 36), BadNameTable},
+        {"EmptyName", Header + Hex("06") + StartingNames + Hex("00 90 00 00 00 00"), BadNameTable},
+        {"NameHeldTwice", Header + Hex("07") + StartingNames + Hex("01 61 01 61 90 00 00 00 00"), BadNameTable},
+        {"ThousandsOfEmptyNames", Header + Hex("8F A0") + std::string(4096, '\0'), BadNameTable},
         {"NoBuckets", Header + Hex("05") + StartingNames + Hex("00 00 00 00"), BadNameTable},
         {"MillionsOfBuckets", Header + Hex("05") + StartingNames + Hex("FF 00 00 00 10 00 00 00"), BadNameTable},
         {"BucketIndexPastTheBuckets", Header + Hex("05") + StartingNames + Hex("90 00 01 90 00 01 00 00 00 00"),
@@ -339,6 +343,59 @@ TEST(BinaryXml, InputsOf2GiBOrMoreAreRefused) {
     TLargeStream tooLarge(MaxInputSize + 1);
     EXPECT_EQ(FailureOf([&] { doc->LoadFromStream(tooLarge); }),
               "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ");
+}
+
+// Each level claims a million children, more than the bytes left can hold
+// beside what the levels above them await.
+TEST(BinaryXml, NestedClaimsReserveOnlyWhatTheBytesLeftCanBack) {
+    std::string body = Hex("00 01");
+    for (int i = 0; i < 255; ++i)
+        body += Hex("01 05 00 00 FF 40 42 0F 00");
+    const std::string input = WithBody(body) + std::string(1 << 20, '\0');
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    AnsiXmlTest::TAllocationWatch watch;
+    EXPECT_EQ(FailureOf([&] { doc->LoadFromString(input); }), BadNodeType);
+    EXPECT_LT(watch.Total(), 8u << 20);  // room for at most one child per two bytes, in all levels together
+}
+
+// The names are found through the names themselves, whatever the stored
+// buckets hold; the buckets stay as stored for the next save.
+TEST(BinaryXml, NamesAreFoundWhateverTheStoredBucketsHold) {
+    const std::string input = Header + Hex("07") + StartingNames + Hex("01 61 01 78") + Hex("90 00 00") +
+                              Hex("00 01 01 05 00 01 06 81 00 01 31 00");
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    doc->LoadFromString(input);
+    EXPECT_EQ(doc->NameTable()->NameToId("a"), 5);
+    EXPECT_EQ(doc->NameTable()->NameToId("x"), 6);
+    EXPECT_EQ(doc->DocumentElement()->GetAttribute("x", ""), "1");
+    EXPECT_EQ(doc->DocumentElement()->SelectNodes("a")->Count(), 0);
+    EXPECT_EQ(ToHex(doc->BinaryString()), ToHex(input));
+}
+
+// Millions of names in 4096 buckets: the binary form is the one that the
+// bucket rule gives, and a table read back finds every name again.
+TEST(BinaryXml, ATableOfManyNamesKeepsTheStoredBucketRule) {
+    XmlPtr<IXmlDocument> doc = FreshDocument("<a/>");
+    const int32_t count = 200000;
+    for (int32_t i = 0; i < count; ++i)
+        doc->NameTable()->NameToId("n" + std::to_string(i));
+    auto& table = static_cast<TXmlNameTable&>(*doc->NameTable()->ImplementingObject());
+    for (int32_t b = 0; b < table.BucketCount(); ++b) {
+        const TNameIndexArray& bucket = table.Bucket(b);
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            EXPECT_EQ(TXmlNameTable::Hash(table.Name(bucket[i])) % 4096, static_cast<uint32_t>(b));
+            if (i > 0) {
+                EXPECT_LT(bucket[i - 1], bucket[i]);
+            }
+        }
+    }
+    const std::string binary = doc->BinaryString();
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    back->LoadFromString(binary);
+    for (int32_t i = 0; i < count; i += 997)
+        EXPECT_EQ(back->NameTable()->NameToId("n" + std::to_string(i)),
+                  doc->NameTable()->NameToId("n" + std::to_string(i)));
+    EXPECT_EQ(back->BinaryString(), binary);
 }
 
 TEST(BinaryXml, BucketCountIsBoundedByTheDefaultOrTheNames) {

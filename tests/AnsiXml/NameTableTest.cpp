@@ -66,6 +66,21 @@ TEST(NameTable, NamesSharingABucketAreFoundByComparingInIt) {
     EXPECT_EQ(table->Bucket(0).size(), 7u);
 }
 
+TEST(NameTable, EveryNameIsFoundAgainHoweverLongItsBucket) {
+    auto* table = new TXmlNameTable(1);
+    XmlPtr<IXmlNameTable> hold(table);
+    const int32_t count = 50000;
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_EQ(table->NameToId("n" + std::to_string(i)), 5 + i);
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_EQ(table->NameToId("n" + std::to_string(i)), 5 + i);
+    EXPECT_EQ(table->NameCount(), 5 + count);
+    const TNameIndexArray& bucket = table->Bucket(0);
+    ASSERT_EQ(bucket.size(), static_cast<size_t>(5 + count));
+    for (int32_t id = 0; id < 5 + count; ++id)
+        EXPECT_EQ(bucket[static_cast<size_t>(id)], id);  // still in interning order
+}
+
 TEST(NameTable, DefaultTableIsOneSharedTableOf4096Buckets) {
     XmlPtr<IXmlNameTable> first = DefaultNameTable();
     XmlPtr<IXmlNameTable> second = DefaultNameTable();

@@ -14,6 +14,7 @@ struct TWatchState {
     size_t FailAt = 0;
     size_t Count = 0;
     size_t Largest = 0;
+    size_t Total = 0;
     bool Failed = false;
 };
 
@@ -23,6 +24,7 @@ void* Allocate(size_t size, bool nothrow) {
     if (State.Active) {
         ++State.Count;
         if (size > State.Largest) State.Largest = size;
+        State.Total += size;
         if (State.FailAt != 0 && State.Count == State.FailAt) {
             State.Failed = true;
             if (nothrow) return nullptr;
@@ -37,7 +39,7 @@ void* Allocate(size_t size, bool nothrow) {
 }  // namespace
 
 TAllocationWatch::TAllocationWatch(size_t failAt) {
-    State = {true, failAt, 0, 0, false};
+    State = {true, failAt, 0, 0, 0, false};
 }
 TAllocationWatch::~TAllocationWatch() {
     State.Active = false;
@@ -47,6 +49,9 @@ size_t TAllocationWatch::Largest() const {
 }
 size_t TAllocationWatch::Count() const {
     return State.Count;
+}
+size_t TAllocationWatch::Total() const {
+    return State.Total;
 }
 bool TAllocationWatch::Failed() const {
     return State.Failed;

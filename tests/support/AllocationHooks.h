@@ -21,6 +21,8 @@ public:
     size_t Largest() const;
     // The number of allocations asked for.
     size_t Count() const;
+    // The bytes of all allocations asked for, together.
+    size_t Total() const;
     // True when the planned failure happened.
     bool Failed() const;
 };

@@ -19,4 +19,13 @@ constexpr int64_t MaxInputSize = INT32_MAX;
 // a huge table.
 constexpr int32_t MaxBinaryBuckets = 4096;
 
+// The most memory that one load of XML text or binary XML takes at its peak,
+// whatever the input holds: LoadMemoryPerInputByte bytes for each byte of
+// input, plus LoadMemoryFixed. The densest input, binary XML made of
+// two-byte comment records, comes to about 53 bytes per byte; counts stored
+// in binary XML reserve room only as far as the bytes left can back them,
+// and text that the reader drops is scanned, not stored.
+constexpr int64_t LoadMemoryPerInputByte = 64;
+constexpr int64_t LoadMemoryFixed = 16 << 20;
+
 }  // namespace AnsiXml
