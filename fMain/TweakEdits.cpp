@@ -2,6 +2,7 @@
 #include "fMain/TweakEdits.h"
 
 #include <string>
+#include <vector>
 
 #include "AnsiXml/CodePage.h"
 #include "fMain/TweakError.h"
@@ -83,6 +84,32 @@ constexpr TButtonAttribute PrivateButton[] = {
     {"description", "Приват с выбранным персонажем"},
 };
 
+// ---- Always day ----
+
+// Takes every entry of types (the type children of sky, in order) whose id
+// is not "day" out of sky; its other children and the day entries stay in
+// their order. One pass over the children and one rebuild of the list:
+// removing the entries one by one would search and close up the list each
+// time, which grows with the square of a long list.
+void RemoveAllButDay(const XmlPtr<IXmlNode>& sky, IXmlNodeList& types) {
+    const XmlPtr<IXmlNodeList> children = sky->ChildNodes();
+    std::vector<XmlPtr<IXmlNode>> kept;
+    kept.reserve(static_cast<size_t>(children->Count()));
+    int32_t next = 0;  // the next entry of types among the children
+    for (int32_t i = 0; i < children->Count(); ++i) {
+        XmlPtr<IXmlNode> child = children->Item(i);
+        if (next < types.Count() && child == types.Item(next)) {
+            ++next;
+            if (IdOf(child) != "day") continue;
+        }
+        kept.push_back(std::move(child));
+    }
+    if (static_cast<int32_t>(kept.size()) == children->Count()) return;
+    sky->RemoveAllChildren();
+    for (const XmlPtr<IXmlNode>& child : kept)
+        sky->AppendChild(child);
+}
+
 }  // namespace
 
 // ---- Required elements ----
@@ -127,10 +154,7 @@ void EditDayOnly(const XmlPtr<IXmlDocument>& document, std::string_view fileName
         if (IdOf(types->Item(i)) == "day") day = types->Item(i);
     }
     if (!day) RaiseMissingElement(fileName, "Sky/type[id=day]");
-    for (int32_t i = 0; i < types->Count(); ++i) {
-        const XmlPtr<IXmlNode> type = types->Item(i);
-        if (IdOf(type) != "day") sky->RemoveChild(type);
-    }
+    RemoveAllButDay(sky, *types);
     for (const char* id : {"morning", "evening", "night"})
         AppendCopy(sky, day)->SetAttribute("id", id);
 }

@@ -8,6 +8,7 @@
 #include "TweakTestKit.h"
 #include "fMain/TweakEdits.h"
 #include "fMain/TweakError.h"
+#include "support/Growth.h"
 
 namespace {
 
@@ -91,6 +92,21 @@ TEST(DayOnlyEdit, AppliedToItsOwnResultGivesTheSameResult) {
     const std::string once = document->Xml();
     EditDayOnly(document, "f.xml");
     EXPECT_EQ(document->Xml(), once);
+}
+
+// A client with 200,000 entries took seconds when each was removed on its own.
+TEST(DayOnlyEdit, TakesLinearTimeInTheNumberOfEntries) {
+    const auto edit = [](int64_t n) {
+        std::string input = "<env><Sky>";
+        for (int64_t i = 0; i < n; ++i)
+            input += "<type id=\"t" + std::to_string(i) + "\"/><cloud/>";
+        input += "<type id=\"day\"/></Sky></env>";
+        return [input] {
+            const XmlPtr<IXmlDocument> document = Parse(input);
+            EditDayOnly(document, "environment.xml");
+        };
+    };
+    EXPECT_LT(AnsiXmlTest::GrowthRatio(edit, 4000), AnsiXmlTest::LinearGrowthLimit);
 }
 
 TEST(DayOnlyEdit, AppendCopyAppendsAnIndependentDeepCopy) {
