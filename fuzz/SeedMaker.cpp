@@ -215,6 +215,89 @@ std::vector<TTextSeed> BinarySeeds(const fs::path& client) {
     return seeds;
 }
 
+// ---- Hostile inputs ----
+
+// A PackedInt of binary XML.
+std::string Packed(int32_t v) {
+    if (v >= 0 && v <= 127) return std::string(1, static_cast<char>(v));
+    if (v >= 128 && v <= 32511) return {static_cast<char>(0x80 + v / 256), static_cast<char>(v % 256)};
+    std::string bytes(1, '\xFF');
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>(static_cast<uint32_t>(v) >> shift & 0xFF);
+    return bytes;
+}
+
+// The options word 0 and a name table of the five starting names and the
+// given others, with 4096 buckets and none stored.
+std::string TableOf(const std::vector<std::string>& names) {
+    std::string bytes(4, '\0');
+    bytes += Packed(static_cast<int32_t>(5 + names.size()));
+    for (std::string_view name : {"#text", "#cdata-section", "#comment", "#document", "xml"})
+        bytes += Packed(static_cast<int32_t>(name.size())) + std::string(name);
+    for (const std::string& name : names)
+        bytes += Packed(static_cast<int32_t>(name.size())) + name;
+    return bytes + Packed(4096) + Packed(0);
+}
+
+// Small forms of the inputs that once took memory or time out of all
+// proportion to their size: blank text and references to blanks that a
+// window's end cuts, a long document type, attributes past the readers'
+// index with duplicates, many names.
+std::vector<TTextSeed> HostileTextSeeds() {
+    std::string attributes = "<r";
+    for (int i = 0; i < 40; ++i)
+        attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    attributes += " a0=\"again\" a39=\"last\" a17=\"&lt;\"/><r a1='x'/>";
+    std::string names = "<r>";
+    for (int i = 0; i < 400; ++i)
+        names += "<n" + std::to_string(i) + "/>";
+    names += "</r>";
+    std::string references = "<r>";
+    for (int i = 0; i < 300; ++i)
+        references += "&#32;&#9;\r\n";
+    references += "<a/></r>";
+    return {
+        {"hostile-blanks-then-text", "<r>" + std::string(3000, ' ') + "\t\r\n&#32;&#x9; x&lt;</r>"},
+        {"hostile-blank-references", references},
+        {"hostile-blanks-after-markup", "<r/>" + std::string(6000, '\0')},
+        {"hostile-long-doctype", "<!DOCTYPE r [" + std::string(4000, 'x') + "]><r/>"},
+        {"hostile-many-attributes", attributes},
+        {"hostile-many-names", names},
+    };
+}
+
+// The binary forms: name tables of empty names, names held twice and many
+// buckets, counts that the bytes left cannot back at nested levels, and an
+// element of attributes past the index, duplicates among them.
+std::vector<TTextSeed> HostileBinarySeeds() {
+    std::string nested = TableOf({"a"}) + Packed(0) + Packed(1);
+    for (int i = 0; i < 30; ++i)
+        nested += "\x01" + Packed(5) + Packed(0) + Packed(0) + Packed(4000);
+    nested += std::string(4096, '\0');
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("a" + std::to_string(i));
+    std::string attributes = TableOf(names) + Packed(0) + Packed(1) + "\x01" + Packed(5) + Packed(0) + Packed(23);
+    for (int id : {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 5, 24, 12})
+        attributes += Packed(id) + "\x81" + Packed(0) + Packed(1) + static_cast<char>('a' + id % 26);
+    attributes += Packed(0);
+    std::string emptyNames(4, '\0');
+    emptyNames += Packed(3000) + std::string(3000, '\0');
+    std::string twice = TableOf({"a", "a"}) + Packed(0) + Packed(0);
+    std::string buckets = TableOf({});
+    buckets.replace(buckets.size() - 3, 3, Packed(5000) + Packed(0));  // more buckets than names
+    buckets += Packed(0) + Packed(0);
+    std::string claims = TableOf({}) + Packed(0) + Packed(4000);
+    for (int i = 0; i < 40; ++i)
+        claims += std::string("\x03\x00", 2);
+    claims += std::string(4000, '\0');
+    return {
+        {"hostile-nested-claims", nested},     {"hostile-attributes-past-the-index", attributes},
+        {"hostile-empty-names", emptyNames},   {"hostile-name-twice", twice},
+        {"hostile-too-many-buckets", buckets}, {"hostile-claim-per-byte", claims},
+    };
+}
+
 // ---- Chat files ----
 
 // Chat files: the line ends, the quotes and the short files of the edit.
@@ -257,6 +340,8 @@ int main(int argc, char** argv) {
         if (entry.is_regular_file() && entry.path().extension() == ".xml")
             texts.push_back({"client-" + entry.path().stem().string(), ReadBytes(entry.path())});
     }
+    for (TTextSeed& seed : HostileTextSeeds())
+        texts.push_back(std::move(seed));
     // The settings byte of xml-reader: buffers of 1 to 64 bytes, whitespace
     // kept or not, in turn; text-roundtrip reads each text both ways.
     const unsigned char bufferSizes[] = {1, 2, 3, 5, 8, 13, 31, 64};
@@ -266,7 +351,10 @@ int main(int argc, char** argv) {
         WriteSeed(corpus / "text-roundtrip", texts[i].Name, "\x00"s + texts[i].Text);
         WriteSeed(corpus / "text-roundtrip", texts[i].Name + "-keep", "\x01"s + texts[i].Text);
     }
-    for (const TTextSeed& seed : BinarySeeds(client)) {
+    std::vector<TTextSeed> binaries = BinarySeeds(client);
+    for (TTextSeed& seed : HostileBinarySeeds())
+        binaries.push_back(std::move(seed));
+    for (const TTextSeed& seed : binaries) {
         WriteSeed(corpus / "binary-loader", seed.Name, seed.Text);
         WriteSeed(corpus / "binary-roundtrip", seed.Name, seed.Text);
     }

@@ -36,8 +36,10 @@ for folder in "$ROOT/fuzz/regressions" "$ROOT/fuzz/corpus"; do  # the known find
 done
 for target in "${targets[@]}"; do
   log="$LOGS/replay-$target.log"
+  read -r rss_limit malloc_limit < <(awk -v t="$target" '$1 == t { print $3, $4 }' "$BUILD/fuzz/targets.txt")
   if ! printf '%s\0' "${saved[@]}" |
-    xargs -0 "$BUILD/fuzz/fuzz-$target" -rss_limit_mb=2048 -timeout=10 >"$log" 2>&1; then
+    xargs -0 "$BUILD/fuzz/fuzz-$target" -rss_limit_mb="$rss_limit" -malloc_limit_mb="$malloc_limit" -timeout=10 \
+      >"$log" 2>&1; then
     echo "FAILED: $target on a saved input:"
     grep -E '^Running: ' "$log" | tail -n 1
     grep -vE '^(Running|Executed|INFO)' "$log" | tail -n 60

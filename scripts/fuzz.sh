@@ -37,8 +37,10 @@ if [[ "${DOLMEN_FUZZ_SKIP_BUILD:-0}" != 1 ]]; then
   cmake --build "$BUILD" --target "fuzz-$TARGET"
 fi
 
-MAX_LEN="$(awk -v t="$TARGET" '$1 == t { print $2 }' "$BUILD/fuzz/targets.txt")"
-if [[ -z "$MAX_LEN" ]]; then
+# The longest input and the memory limits: the process's and the largest
+# allocation, from what a load may take for that input (fuzz/CMakeLists.txt).
+read -r MAX_LEN RSS_LIMIT MALLOC_LIMIT < <(awk -v t="$TARGET" '$1 == t { print $2, $3, $4 }' "$BUILD/fuzz/targets.txt")
+if [[ -z "${MAX_LEN:-}" ]]; then
   echo "Unknown target $TARGET; the targets are: $(cut -d' ' -f1 "$BUILD/fuzz/targets.txt" | tr '\n' ' ')" >&2
   exit 2
 fi
@@ -50,7 +52,7 @@ mkdir -p "$WORK" "$FINDINGS"
 inputs=("$ROOT/fuzz/corpus/$TARGET")
 [[ -d "$ROOT/fuzz/regressions/$TARGET" ]] && inputs+=("$ROOT/fuzz/regressions/$TARGET")
 
-options=(-dict="$ROOT/fuzz/fuzz.dict" -max_len="$MAX_LEN" -rss_limit_mb=2048 -timeout=10
+options=(-dict="$ROOT/fuzz/fuzz.dict" -max_len="$MAX_LEN" -rss_limit_mb="$RSS_LIMIT" -malloc_limit_mb="$MALLOC_LIMIT" -timeout=10
   -max_total_time="$SECONDS_TO_RUN" -artifact_prefix="$FINDINGS/" -print_final_stats=1)
 ((JOBS > 1)) && options+=(-fork="$JOBS")
 read -r -a extra <<<"${FUZZ_FLAGS:-}"
@@ -63,6 +65,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # ---- Merge ----------------------------------------------------------------------
 if [[ "${FUZZ_MERGE:-0}" == 1 ]]; then
   # Edges only (no hit counts), so that the kept corpus stays small.
-  "$BUILD/fuzz/fuzz-$TARGET" -merge=1 -use_counters=0 -max_len="$MAX_LEN" -rss_limit_mb=2048 -timeout=10 \
+  "$BUILD/fuzz/fuzz-$TARGET" -merge=1 -use_counters=0 -max_len="$MAX_LEN" -rss_limit_mb="$RSS_LIMIT" \
+    -malloc_limit_mb="$MALLOC_LIMIT" -timeout=10 \
     "$ROOT/fuzz/corpus/$TARGET" "$WORK"
 fi
