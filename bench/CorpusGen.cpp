@@ -1,6 +1,7 @@
 // Writes the benchmark corpus: three client-like windows-1251 documents of a
 // few MB each (CR LF line ends, tab indentation), made from a fixed seed so
-// every run measures the same bytes, and a sample client scaled up tenfold.
+// every run measures the same bytes, three large documents of the sizes that
+// hostile files reach, and a sample client scaled up tenfold.
 //
 //   corpus-gen <output folder> <sample client folder> [seed]
 //
@@ -234,6 +235,38 @@ std::string MakeStrings(TRandom& random, size_t targetSize) {
     return out;
 }
 
+// ---- Large documents ----
+//
+// Inputs of the size that once took the reader time or memory out of all
+// proportion: an effect with 100,000 attributes, 3,000,000 distinct element
+// names, and 100 MB of blanks inside the root (as an editor's runaway
+// indentation leaves, or a crash that pads a file).
+
+// An effects file whose one effect carries count attributes.
+std::string MakeManyAttributes(TRandom& random, size_t count) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<effects>\r\n\t<effect id=\"1\"";
+    for (size_t i = 0; i < count; ++i)
+        out += " p" + std::to_string(i) + "=\"" + Decimal(random, 100) + "\"";
+    return out + "/>\r\n</effects>";
+}
+
+// A root holding count empty elements of distinct names.
+std::string MakeManyNames(size_t count) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<names>\r\n";
+    for (size_t i = 0; i < count; ++i)
+        out += "\t<n" + std::to_string(i) + "/>\r\n";
+    return out + "</names>";
+}
+
+// Two effects with size bytes of line breaks and tabs between them.
+std::string MakeBlanks(size_t size) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<effects>\r\n\t<effect id=\"1\"/>";
+    const std::string line = "\r\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    for (size_t written = 0; written < size; written += line.size())
+        out += line;
+    return out + "<effect id=\"2\"/>\r\n</effects>";
+}
+
 // ---- Scaled client ----
 
 // The lines of a text, without their CR LF or LF ends.
@@ -333,6 +366,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%-12s %9zu bytes\n", document.Name, bytes.size());
+    }
+    struct TLargeDocument {
+        const char* Name;
+        std::string Bytes;
+    };
+    TRandom random(seed + salt++);
+    const TLargeDocument large[] = {{"attributes-100k.xml", MakeManyAttributes(random, 100000)},
+                                    {"names-3m.xml", MakeManyNames(3000000)},
+                                    {"blanks-100m.xml", MakeBlanks(100000000)}};
+    for (const TLargeDocument& document : large) {
+        if (!WriteFile(folder / document.Name, document.Bytes)) {
+            std::fprintf(stderr, "corpus-gen: cannot write %s\n", document.Name);
+            return 1;
+        }
+        std::printf("%-20s %9zu bytes\n", document.Name, document.Bytes.size());
     }
     if (!fs::is_directory(sample)) {
         std::fprintf(stderr, "corpus-gen: no sample client at %s\n", sample.string().c_str());

@@ -12,13 +12,15 @@
 //   document is loaded (file buffers, parser state and the tree),
 // - retained: heap bytes still live once the load has returned (the document),
 // - rss: the process's peak resident size (getrusage) less its resident size
-//   just before the load, in bytes: the same cost as the system sees it.
+//   just before the load, in bytes: the same cost as the system sees it,
+// beside size, the file's own size in bytes.
 // Each library is probed in a process of its own, so none sees another's
 // pages or allocator state.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 
@@ -186,8 +188,12 @@ int main(int argc, char** argv) {
     const int64_t peak = PeakBytes.load() - baseHeap;
     const int64_t retained = LiveBytes.load() - baseHeap;
     const int64_t rss = PeakRss() - baseRss;
-    std::printf("{\"library\": \"%s\", \"file\": \"%s\", \"peak\": %lld, \"retained\": %lld, \"rss\": %lld}\n", argv[1],
-                argv[2], static_cast<long long>(peak), static_cast<long long>(retained), static_cast<long long>(rss));
+    struct stat file {};
+    stat(argv[2], &file);
+    std::printf(
+        "{\"library\": \"%s\", \"file\": \"%s\", \"size\": %lld, \"peak\": %lld, \"retained\": %lld, \"rss\": %lld}\n",
+        argv[1], argv[2], static_cast<long long>(file.st_size), static_cast<long long>(peak),
+        static_cast<long long>(retained), static_cast<long long>(rss));
     // The document is left to the end of the process: the figures are taken.
     return 0;
 }

@@ -13,6 +13,7 @@ import sys
 from collections import defaultdict
 
 FILES = ["effects.xml", "panels.xml", "strings.xml"]
+LARGE_FILES = ["attributes-100k.xml", "names-3m.xml", "blanks-100m.xml"]
 PEERS = ["pugixml", "pugixml-insitu", "tinyxml2", "libxml2"]
 LIBRARIES = ["AnsiXml"] + PEERS
 OPERATIONS = ["ParseString", "ParseFile", "Xml", "Save", "BinarySave", "BinaryLoad"]
@@ -104,6 +105,29 @@ def print_memory(memory):
         print(row)
 
 
+def print_large(medians, memory):
+    """The large documents: time and MB/s per operation and library, and the
+    heap peak of a load in bytes per byte of input."""
+    if not any(name in LARGE_FILES for (_, _, name) in medians):
+        return
+    print("\nLarge documents: ms (MB/s) of the median run; memory peak of a file load, bytes per input byte")
+    columns = [("ParseString", "AnsiXml"), ("ParseString", "pugixml"), ("ParseFile", "AnsiXml"),
+               ("ParseFile", "pugixml"), ("BinaryLoad", "AnsiXml")]
+    print(f"  {'file':<20}" + "".join(f"{op + ' ' + lib:>24}" for op, lib in columns) +
+          "".join(f"{'peak/byte ' + lib:>20}" for lib in ["AnsiXml", "pugixml"]))
+    for name in LARGE_FILES:
+        row = f"  {name:<20}"
+        for operation, library in columns:
+            figure = medians.get((operation, library, name))
+            text = f"{figure[1]:.1f} ({figure[0]:.0f})" if figure else "-"
+            row += f"{text:>24}"
+        for library in ["AnsiXml", "pugixml"]:
+            entry = memory.get((library, name))
+            size = entry.get("size") if entry else None
+            row += cell(entry["peak"] / size if entry and size else None, 20, 2)
+        print(row)
+
+
 def print_targets(medians, memory):
     print("\nTargets")
 
@@ -154,6 +178,7 @@ def main():
     memory = load_memory(sys.argv[2])
     print_speed(medians)
     print_memory(memory)
+    print_large(medians, memory)
     print_targets(medians, memory)
     return 0
 

@@ -1,5 +1,6 @@
 // The benchmark suite: AnsiXml beside pugixml, tinyxml2 and libxml2 on every
-// corpus file, in one process, and the default tweak run on the scaled client.
+// corpus file, in one process, the large documents of hostile size, and the
+// default tweak run on the scaled client.
 //
 //   xml-bench --corpus=<folder> --scratch=<folder> [Google Benchmark flags]
 //
@@ -41,6 +42,7 @@
 #include <iterator>
 #include <memory>
 #include <pugixml.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,11 @@ TSettings Settings;
 
 // The corpus documents, in the order of the report.
 const char* const CorpusFiles[] = {"effects.xml", "panels.xml", "strings.xml"};
+
+// The large documents of hostile size, read by AnsiXml and by pugixml only:
+// tinyxml2 and libxml2 look for a duplicate attribute by a scan of those
+// before it, which takes minutes for 100,000 attributes.
+const char* const LargeFiles[] = {"attributes-100k.xml", "names-3m.xml", "blanks-100m.xml"};
 
 // libxml2's parse options for every read.
 constexpr int LibXmlOptions = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
@@ -167,6 +174,49 @@ void AnsiBinaryLoad(benchmark::State& state, const TCorpusFile* file) {
     source = nullptr;
     for (auto _ : state) {
         XmlPtr<IXmlDocument> document = NewDocument();
+        document->LoadFromString(binary);
+        benchmark::DoNotOptimize(document.Get());
+    }
+    Count(state, *file);
+}
+
+// ---- AnsiXml on the large documents ----
+//
+// Every document of these has a name table of its own, as binary loads
+// have: millions of names would otherwise stay in the default table and be
+// in the way of every later benchmark (a binary save writes the whole table).
+
+// A new, empty document on a name table of its own.
+XmlPtr<IXmlDocument> NewOwnDocument() {
+    return AnsiXml::CreateXmlDocument("", "", "", AnsiXml::CreateNameTable());
+}
+
+void AnsiLargeParseString(benchmark::State& state, const TCorpusFile* file) {
+    for (auto _ : state) {
+        XmlPtr<IXmlDocument> document = NewOwnDocument();
+        document->LoadFromString(file->Text);
+        benchmark::DoNotOptimize(document.Get());
+    }
+    Count(state, *file);
+}
+
+void AnsiLargeParseFile(benchmark::State& state, const TCorpusFile* file) {
+    const std::string path = file->Path.string();
+    for (auto _ : state) {
+        XmlPtr<IXmlDocument> document = NewOwnDocument();
+        document->Load(path);
+        benchmark::DoNotOptimize(document.Get());
+    }
+    Count(state, *file);
+}
+
+void AnsiLargeBinaryLoad(benchmark::State& state, const TCorpusFile* file) {
+    XmlPtr<IXmlDocument> source = NewOwnDocument();
+    source->LoadFromString(file->Text);
+    const std::string binary = source->BinaryString();
+    source = nullptr;
+    for (auto _ : state) {
+        XmlPtr<IXmlDocument> document = NewOwnDocument();
         document->LoadFromString(binary);
         benchmark::DoNotOptimize(document.Get());
     }
@@ -381,28 +431,52 @@ const TEntry Entries[] = {
     {"BinaryLoad", "AnsiXml", AnsiBinaryLoad},
 };
 
+// The operations run on the large documents.
+const TEntry LargeEntries[] = {
+    {"ParseString", "AnsiXml", AnsiLargeParseString}, {"ParseString", "pugixml", PugiParseString},
+    {"ParseFile", "AnsiXml", AnsiLargeParseFile},     {"ParseFile", "pugixml", PugiParseFile},
+    {"BinaryLoad", "AnsiXml", AnsiLargeBinaryLoad},
+};
+
 std::vector<std::unique_ptr<TCorpusFile>> Files;
+
+// Reads a corpus document, or null when it is missing.
+TCorpusFile* AddFile(const char* name) {
+    auto file = std::make_unique<TCorpusFile>();
+    file->Name = name;
+    file->Path = Settings.Corpus / name;
+    if (!fs::is_regular_file(file->Path)) {
+        std::fprintf(stderr, "xml-bench: missing %s (run corpus-gen first)\n", file->Path.string().c_str());
+        return nullptr;
+    }
+    file->Text = ReadFile(file->Path);
+    Files.push_back(std::move(file));
+    return Files.back().get();
+}
+
+// Registers the entries on the files.
+void RegisterOn(std::span<const TEntry> entries, const std::vector<TCorpusFile*>& files) {
+    for (const TEntry& entry : entries) {
+        for (TCorpusFile* file : files) {
+            std::string name = std::string(entry.Operation) + "/" + entry.Library + "/" + file->Name;
+            benchmark::RegisterBenchmark(name.c_str(), entry.Function, file)->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 // Reads the corpus and registers every operation on every file; false when
 // a file is missing.
 bool Register() {
+    std::vector<TCorpusFile*> corpus, large;
     for (const char* name : CorpusFiles) {
-        auto file = std::make_unique<TCorpusFile>();
-        file->Name = name;
-        file->Path = Settings.Corpus / name;
-        if (!fs::is_regular_file(file->Path)) {
-            std::fprintf(stderr, "xml-bench: missing %s (run corpus-gen first)\n", file->Path.string().c_str());
-            return false;
-        }
-        file->Text = ReadFile(file->Path);
-        Files.push_back(std::move(file));
+        if (TCorpusFile* file = AddFile(name)) corpus.push_back(file);
     }
-    for (const TEntry& entry : Entries) {
-        for (const auto& file : Files) {
-            std::string name = std::string(entry.Operation) + "/" + entry.Library + "/" + file->Name;
-            benchmark::RegisterBenchmark(name.c_str(), entry.Function, file.get())->Unit(benchmark::kMillisecond);
-        }
+    for (const char* name : LargeFiles) {
+        if (TCorpusFile* file = AddFile(name)) large.push_back(file);
     }
+    if (corpus.size() != std::size(CorpusFiles) || large.size() != std::size(LargeFiles)) return false;
+    RegisterOn(Entries, corpus);
+    RegisterOn(LargeEntries, large);
     if (fs::is_directory(Settings.Corpus / "client10")) {
         benchmark::RegisterBenchmark("TweakRun/AnsiXml/client10", TweakRun)->Unit(benchmark::kMillisecond);
     }

@@ -2,7 +2,9 @@
 # Builds the benchmarks (Release), generates the corpus into the build folder,
 # runs the suite (AnsiXml beside pugixml, tinyxml2 and libxml2, in one
 # process) and the memory probe (one process per library and file), and prints
-# MB/s, AnsiXml's ratio to each peer, the memory comparison and the targets.
+# MB/s, AnsiXml's ratio to each peer, the memory comparison, the large
+# documents of hostile size (times and bytes of memory per byte of input)
+# and the targets.
 #
 #   scripts/bench.sh                 # everything, 5 repetitions
 #   BENCH_REPETITIONS=9 scripts/bench.sh
@@ -67,6 +69,11 @@ MEMORY="$BUILD/memory.jsonl"
 : >"$MEMORY"
 for file in effects.xml panels.xml strings.xml; do
   for library in AnsiXml pugixml tinyxml2 libxml2; do
+    "$BUILD/bench/mem-probe" "$library" "$CORPUS/$file" >>"$MEMORY"
+  done
+done
+for file in attributes-100k.xml names-3m.xml blanks-100m.xml; do
+  for library in AnsiXml pugixml; do
     "$BUILD/bench/mem-probe" "$library" "$CORPUS/$file" >>"$MEMORY"
   done
 done
