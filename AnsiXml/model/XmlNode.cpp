@@ -17,7 +17,10 @@ TXmlNode::TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) {
 }
 
 TXmlNode::~TXmlNode() {
-    if (ChildList_ != nullptr) ChildList_->Release();
+    if (ChildList_ != nullptr) {
+        ChildList_->Disown();  // before the list goes: its children may outlive it
+        ChildList_->Release();
+    }
     for (int32_t i = 0; i < AttrCount_; ++i)
         Attrs_[i].~TXmlAttrData();
     PoolFree(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));

@@ -52,8 +52,10 @@ void TXmlNodeList::Adopt(TXmlNode* node) {
     if (node->NameTableObj != Owner_->NameTableObj) node->MoveToNameTable(*Owner_->NameTableObj);
 }
 
+// A node that another list took later names that list's owner as its Parent,
+// and keeps it.
 void TXmlNodeList::LetGo(TXmlNode* node) noexcept {
-    if (Owner_ != nullptr) node->Parent = nullptr;
+    if (Owner_ != nullptr && node->Parent == Owner_) node->Parent = nullptr;
     node->Release();
 }
 
@@ -78,6 +80,13 @@ void TXmlNodeList::Clear() noexcept {
     Count_ = 0;
     for (int32_t i = 0; i < count; ++i)
         LetGo(Items_[i]);
+}
+
+void TXmlNodeList::Disown() noexcept {
+    for (int32_t i = 0; i < Count_; ++i) {
+        if (Items_[i]->Parent == Owner_) Items_[i]->Parent = nullptr;
+    }
+    Owner_ = nullptr;
 }
 
 int32_t TXmlNodeList::Remove(TXmlNode* node) {

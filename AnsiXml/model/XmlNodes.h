@@ -40,7 +40,7 @@ constexpr int32_t GrowCapacity(int32_t capacity) noexcept {
 // The reference-counted base of every library object. The count starts at 0;
 // the object destroys itself when the last reference goes. Destruction runs
 // as a loop, not a recursion, so a tree of any depth is released on a small
-// stack.
+// stack (model/XmlBase.cpp).
 class TXmlBase : public virtual IXmlBase {
 public:
     void AddRef() noexcept override { RefCount_.fetch_add(1, std::memory_order_relaxed); }
@@ -59,12 +59,15 @@ protected:
     TXmlBase(const TXmlBase&) = delete;
     TXmlBase& operator=(const TXmlBase&) = delete;
 
-    // A pointer-sized field that is free once the count is 0, used to chain
-    // the object for deferred destruction; null destroys at once.
-    virtual TXmlBase** PendingLink() noexcept { return nullptr; }
-
 private:
-    std::atomic<int32_t> RefCount_{0};
+    // While anything refers to the object: the count of references. Once it
+    // has fallen to 0 nothing may refer to the object again, so the same
+    // storage, which no other code can reach, chains the object in the
+    // release queue. No link that means something is ever borrowed for it.
+    union {
+        std::atomic<int32_t> RefCount_{0};
+        TXmlBase* NextToDestroy_;
+    };
 };
 
 // The object behind an interface as a node, or the invalid-cast failure.
@@ -183,6 +186,9 @@ public:
     void Delete(int32_t index);
     // Lets go of every node; the capacity remains.
     void Clear() noexcept;
+    // Called by the owner as it goes: every node whose Parent names the owner
+    // loses that Parent, and the list loses its Owner.
+    void Disown() noexcept;
     // Position of the first entry that is this very node, or -1.
     int32_t IndexOf(const TXmlNode* node) const noexcept;
     // Deletes the first entry that is node; gives its position, or -1.
@@ -204,9 +210,6 @@ public:
     void ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth = 0);
     // Reads count binary child records into the list, with depth levels above.
     void ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth);
-
-protected:
-    TXmlBase** PendingLink() noexcept override { return reinterpret_cast<TXmlBase**>(&Owner_); }
 
 private:
     void Grow(int32_t capacity);
@@ -237,7 +240,7 @@ struct TXmlAttrData {
 class TXmlNode : public TXmlBase, public virtual IXmlNode {
 public:
     // ---- Fields ----
-    TXmlNode* Parent = nullptr;          // plain link: whose child list holds it
+    TXmlNode* Parent = nullptr;          // plain link: the owner of a list holding it, or null
     TXmlNameTable* NameTableObj;         // counted link, never null
     int32_t AttrCount_ = 0;              // attributes in use
     int32_t AttrCapacity_ = 0;           // length of Attrs_
@@ -387,7 +390,6 @@ public:
 protected:
     explicit TXmlNode(TXmlNameTable& table) noexcept;
     ~TXmlNode() override;
-    TXmlBase** PendingLink() noexcept override { return reinterpret_cast<TXmlBase**>(&Parent); }
 
     void ReplaceNameTable(TXmlNameTable& table) noexcept;
 
