@@ -1,5 +1,8 @@
 // Tree editing and selection: adding, replacing and removing children, named
 // children, selections, value paths, and an element's CDATA and base64 content.
+#include <unordered_set>
+#include <vector>
+
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlError.h"
 #include "model/XmlNodes.h"
@@ -13,24 +16,53 @@ void CheckPlainName(std::string_view name) {
     if (!IsXmlName(name)) RaiseXmlError("Данная возможность не поддерживается AnsiXml");
 }
 
+// The node that is to become a child of parent, refused when parent is that
+// node or stands below it: the tree would hold itself (never released, and
+// written for ever).
+TXmlNode* ChildFor(TXmlNode& parent, const XmlPtr<IXmlNode>& node) {
+    TXmlNode* child = ToNode(node.Get());
+    if (child->Contains(parent)) RaiseXmlError("Узел не может быть добавлен в собственное поддерево");
+    return child;
+}
+
 }  // namespace
 
 // ---- Adding and removing children --------------------------------------------
 
+// A node may stand in several child lists (it is never taken out of one by
+// being added to another), so the walk follows the child lists rather than
+// the Parent links, and visits each node that has children once.
+bool TXmlNode::Contains(const TXmlNode& node) const {
+    if (&node == this) return true;
+    if (!HasChildren()) return false;
+    std::vector<const TXmlNode*> stack{this};
+    std::unordered_set<const TXmlNode*> seen{this};
+    while (!stack.empty()) {
+        const TXmlNodeList& children = *stack.back()->ChildList_;
+        stack.pop_back();
+        for (int32_t i = 0; i < children.Size(); ++i) {
+            const TXmlNode* child = children.Get(i);
+            if (child == &node) return true;
+            if (child->HasChildren() && seen.insert(child).second) stack.push_back(child);
+        }
+    }
+    return false;
+}
+
 void TXmlNode::AppendChild(const XmlPtr<IXmlNode>& node) {
-    ChildList().Insert(ToNode(node.Get()), -1);
+    ChildList().Insert(ChildFor(*this, node), -1);
 }
 
 void TXmlNode::InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild) {
     TXmlNodeList& list = ChildList();
     int32_t position = refChild ? list.IndexOf(ToNode(refChild.Get())) : list.Size();
-    list.Insert(ToNode(newChild.Get()), position);
+    list.Insert(ChildFor(*this, newChild), position);
 }
 
 void TXmlNode::ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& oldChild) {
     TXmlNodeList& list = ChildList();
     int32_t position = list.IndexOf(ToNode(oldChild.Get()));
-    if (position >= 0) list.SetItem(position, ToNode(newChild.Get()));
+    if (position >= 0) list.SetItem(position, ChildFor(*this, newChild));
 }
 
 int32_t TXmlNode::RemoveChild(const XmlPtr<IXmlNode>& node) {

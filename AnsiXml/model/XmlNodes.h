@@ -366,6 +366,8 @@ public:
     // Appends an attribute whose name the node does not hold, taking over
     // value (the readers' index has looked for it).
     void AppendAttr(int32_t nameId, XmlValue&& value);
+    // True when node is this node or stands anywhere in its subtree.
+    bool Contains(const TXmlNode& node) const;
     // True when the node has at least one child.
     bool HasChildren() const noexcept { return ChildList_ && ChildList_->Size() > 0; }
     // The nearest document of the Parent chain (itself included), or null.

@@ -94,6 +94,61 @@ TEST(XmlEditing, NodeAppendedTwiceStandsTwiceAndLeavesOnceAtATime) {
     EXPECT_EQ(r->ChildNodes()->Count(), 1);
 }
 
+// A node put into its own subtree would hold itself: never released, and
+// written for ever. Every way of adding a child refuses it before anything
+// changes, also when the path back runs through a node that stands in two
+// lists and so is not on the Parent links.
+TEST(XmlEditing, NodeIsRefusedInItsOwnSubtree) {
+    constexpr const char* OwnSubtree = "Узел не может быть добавлен в собственное поддерево";
+    struct TCase {
+        const char* Name;
+        void (*Add)(IXmlDocument& doc, IXmlNode& r, IXmlNode& a, IXmlNode& b, IXmlNode& c);
+    };
+    // The tree: r holds a and c; a holds b; c also holds b (b names c as Parent).
+    const TCase cases[] = {
+        {"itself", [](IXmlDocument&, IXmlNode&, IXmlNode& a, IXmlNode&, IXmlNode&) { a.AppendChild(&a); }},
+        {"its parent", [](IXmlDocument&, IXmlNode& r, IXmlNode& a, IXmlNode&, IXmlNode&) { a.AppendChild(&r); }},
+        {"its document", [](IXmlDocument& doc, IXmlNode&, IXmlNode&, IXmlNode& b, IXmlNode&) { b.AppendChild(&doc); }},
+        {"an ancestor before a child",
+         [](IXmlDocument&, IXmlNode& r, IXmlNode& a, IXmlNode& b, IXmlNode&) { a.InsertBefore(&r, &b); }},
+        {"an ancestor at the end",
+         [](IXmlDocument&, IXmlNode& r, IXmlNode&, IXmlNode& b, IXmlNode&) { b.InsertBefore(&r, nullptr); }},
+        {"an ancestor in a child's place",
+         [](IXmlDocument&, IXmlNode& r, IXmlNode& a, IXmlNode& b, IXmlNode&) { a.ReplaceChild(&r, &b); }},
+        {"an ancestor through the first list",
+         [](IXmlDocument&, IXmlNode&, IXmlNode& a, IXmlNode& b, IXmlNode&) { b.AppendChild(&a); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        XmlPtr<IXmlDocument> doc = Read("<r><a><b/></a><c/></r>");
+        XmlPtr<IXmlNode> r = doc->DocumentElement();
+        XmlPtr<IXmlNode> a = r->SelectSingleNode("a");
+        XmlPtr<IXmlNode> b = a->SelectSingleNode("b");
+        XmlPtr<IXmlNode> cNode = r->SelectSingleNode("c");
+        cNode->AppendChild(b);
+        const std::string before = DumpTree(*doc);
+        EXPECT_EQ(FailureOf([&] { c.Add(*doc, *r, *a, *b, *cNode); }), OwnSubtree);
+        EXPECT_EQ(DumpTree(*doc), before);
+        EXPECT_TRUE(b->ParentNode() == cNode);
+    }
+}
+
+TEST(XmlEditing, NodeMayJoinASiblingOrAnotherBranch) {
+    XmlPtr<IXmlDocument> doc = Read("<r><a><b/></a><c/></r>");
+    XmlPtr<IXmlNode> r = doc->DocumentElement();
+    XmlPtr<IXmlNode> a = r->SelectSingleNode("a");
+    XmlPtr<IXmlNode> cNode = r->SelectSingleNode("c");
+    r->RemoveChild(a);
+    cNode->AppendChild(a);
+    a->ReplaceChild(a, doc->CreateElement("stranger"));  // not a child: a is not even looked at
+    EXPECT_EQ(DumpTree(*r), "E r\n  E c\n    E a\n      E b\n");
+    // A document is a node like any other below an element of another tree.
+    XmlPtr<IXmlDocument> inner = Read("<inner/>");
+    a->AppendChild(inner);
+    EXPECT_TRUE(inner->ParentNode() == a);
+    EXPECT_TRUE(inner->DocumentElement()->OwnerDocument() == inner);
+}
+
 TEST(XmlEditing, CloneCopiesAttributesInOrderAndChildrenWhenDeep) {
     XmlPtr<IXmlDocument> doc = Read("<r><e a='1' b='2'><c1>t</c1><c2/></e></r>");
     XmlPtr<IXmlNode> e = doc->DocumentElement()->SelectSingleNode("e");
