@@ -121,11 +121,21 @@ XmlPtr<IXmlProcessingInstruction> TXmlNode::AppendProcessingInstruction(std::str
 
 // ---- Named children -----------------------------------------------------------
 
+// A child's name id is one of its own table. A child that was added to a
+// second parent on another table was moved to that one while it still stands
+// here, so its name is compared as text.
+bool TXmlNode::ChildHasName(TXmlNode& child, int32_t nameId) noexcept {
+    if (child.NameTableObj == NameTableObj) return child.NodeNameId() == nameId;
+    if (nameId < 0 || nameId >= NameTableObj->NameCount()) return false;
+    const int32_t childId = child.NodeNameId();
+    return childId >= 0 && child.NameTableObj->Name(childId) == NameTableObj->Name(nameId);
+}
+
 TXmlNode* TXmlNode::FindChildById(int32_t nameId) noexcept {
     if (ChildList_ == nullptr) return nullptr;
     for (int32_t i = 0; i < ChildList_->Size(); ++i) {
         TXmlNode* child = ChildList_->Get(i);
-        if (child->NodeNameId() == nameId) return child;
+        if (ChildHasName(*child, nameId)) return child;
     }
     return nullptr;
 }
@@ -183,7 +193,7 @@ XmlPtr<IXmlNodeList> TXmlNode::SelectNodes(std::string_view name) {
     XmlPtr<IXmlNodeList> result(selection);
     for (int32_t i = 0; i < children.Size(); ++i) {
         TXmlNode* child = children.Get(i);
-        if (child->NodeType() == ELEMENT_NODE && child->NodeNameId() == nameId) selection->Insert(child, -1);
+        if (child->NodeType() == ELEMENT_NODE && ChildHasName(*child, nameId)) selection->Insert(child, -1);
     }
     return result;
 }
@@ -194,7 +204,7 @@ XmlPtr<IXmlNode> TXmlNode::SelectSingleNode(std::string_view name) {
     int32_t nameId = NameTableObj->NameToId(name);
     for (int32_t i = 0; i < children.Size(); ++i) {
         TXmlNode* child = children.Get(i);
-        if (child->NodeType() == ELEMENT_NODE && child->NodeNameId() == nameId) return child->Intf();
+        if (child->NodeType() == ELEMENT_NODE && ChildHasName(*child, nameId)) return child->Intf();
     }
     return nullptr;
 }
@@ -205,8 +215,9 @@ XmlPtr<IXmlElement> TXmlNode::FindElement(std::string_view name, std::string_vie
     int32_t attrId = NameTableObj->NameToId(attrName);
     for (int32_t i = 0; i < ChildList_->Size(); ++i) {
         TXmlNode* child = ChildList_->Get(i);
-        if (child->NodeType() != ELEMENT_NODE || child->NodeNameId() != nameId) continue;
-        TXmlAttrData* attr = child->FindAttr(attrId);
+        if (child->NodeType() != ELEMENT_NODE || !ChildHasName(*child, nameId)) continue;
+        TXmlAttrData* attr =
+            child->FindAttr(child->NameTableObj == NameTableObj ? attrId : child->NameTableObj->NameToId(attrName));
         if (attr == nullptr) continue;
         try {
             if (ValuesEqual(attr->Value, attrValue)) return child->AsElement();

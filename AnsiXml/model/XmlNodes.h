@@ -399,6 +399,7 @@ private:
     void GrowAttrs();
     void ResizeAttrs(int32_t capacity);
     TXmlNode* FindChildById(int32_t nameId) noexcept;
+    bool ChildHasName(TXmlNode& child, int32_t nameId) noexcept;
 };
 
 // ----------------------------------------------------------------------------

@@ -200,6 +200,32 @@ TEST(XmlEditing, NamedChildren) {
     EXPECT_EQ(r->GetChildText("#text", ""), "t");  // any kind has a name
 }
 
+// A node added to a parent on another name table is moved to that table
+// while it still stands in its first parent: the first parent finds it by
+// its name, never by an id of the other table.
+TEST(XmlEditing, ChildMovedToAnotherTableIsStillFoundByName) {
+    XmlPtr<IXmlDocument> first = CreateXmlDocument("first", "1.0", "", CreateNameTable());
+    XmlPtr<IXmlDocument> second = CreateXmlDocument("second", "1.0", "", CreateNameTable());
+    second->NameTable()->NameToId("other");  // the ids of the two tables part here
+    XmlPtr<IXmlElement> parent = first->DocumentElement();
+    XmlPtr<IXmlElement> item = parent->AppendElement("item");
+    item->SetAttribute("id", "7");
+    item->SetText("text");
+    second->DocumentElement()->AppendChild(item);
+    ASSERT_TRUE(item->NameTable() == second->NameTable());
+    ASSERT_NE(item->NodeNameId(), first->NameTable()->NameToId("item"));
+    EXPECT_EQ(parent->SelectNodes("item")->Count(), 1);
+    EXPECT_TRUE(parent->SelectSingleNode("item") == item);
+    EXPECT_EQ(parent->GetChildText("item", "none"), "text");
+    EXPECT_TRUE(parent->NeedChild("item") == item);
+    EXPECT_TRUE(parent->FindElement("item", "id", XmlValue::FromString("7")) == item);
+    for (const char* name : {"other", "second", "first"}) {
+        EXPECT_EQ(parent->SelectNodes(name)->Count(), 0) << name;
+        EXPECT_EQ(parent->GetChildText(name, "none"), "none") << name;
+    }
+    EXPECT_EQ(parent->GetChildTextById(1000000, "none"), "none");
+}
+
 TEST(XmlEditing, FindElementComparesValuesAndSkipsWhatCannotBeCompared) {
     XmlPtr<IXmlDocument> doc = Read("<r><item id='x'/><other id='7'/><item/><item id='7' n='found'/></r>");
     XmlPtr<IXmlElement> r = doc->DocumentElement();
