@@ -1,7 +1,8 @@
 // Writes the hand-made seeds of every fuzz target into fuzz/corpus/<target>/
 // as files named seed-<what>: XML texts valid and broken, binary XML made by
 // the library from several documents with several options words, cut and
-// damaged binary files, chat files, and the sample client's files.
+// damaged binary files, chat files, the sample client's files, and editing
+// scripts.
 //
 // Usage: fuzz-seed-maker FUZZ_FOLDER CLIENT_FOLDER
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "AnsiXml/AnsiXml.h"
+#include "EditingScript.h"
 #include "FuzzSupport.h"
 #include "values/BinaryXml.h"
 
@@ -322,6 +324,206 @@ std::vector<TTextSeed> ChatSeeds() {
     };
 }
 
+// ---- Editing scripts ----
+
+// One operation of an editing script and its operand bytes.
+struct TEditStep {
+    TEditOp Op;
+    std::vector<uint8_t> Operands;
+};
+
+std::string Script(std::initializer_list<TEditStep> steps) {
+    std::string bytes;
+    for (const TEditStep& step : steps) {
+        bytes += static_cast<char>(step.Op);
+        for (uint8_t operand : step.Operands)
+            bytes += static_cast<char>(operand);
+    }
+    return bytes;
+}
+
+// Scripts that each walk one road of the editing interfaces: a held node
+// outliving its tree in the ways a tree lets go, a second parent, the own
+// subtree refused, copies, moves between name tables, held lists, texts,
+// attributes and loads. The operands: slots; the name indexes 0 a, 1 b,
+// 2 item, 3 r; the kinds 0 element, 1 text, 2 CDATA, 3 comment, 4
+// instruction; 8 for no node.
+std::vector<TTextSeed> EditingSeeds() {
+    using O = TEditOp;
+    constexpr uint8_t none = NodeSlots;
+    return {
+        {"held-element-after-its-document", Script({{O::NewDocument, {0, 0, 4}},
+                                                    {O::HoldDocument, {0, 0}},
+                                                    {O::HoldChild, {0, 1, 1}},
+                                                    {O::AppendNew, {1, 2, 0, 2, 0}},
+                                                    {O::AppendNew, {2, 3, 1, 0, 1}},
+                                                    {O::DropDocument, {0}},
+                                                    {O::DropNode, {0}},
+                                                    {O::SetAttribute, {2, 0, 1, 0}},
+                                                    {O::NewDocument, {1, 0, 1}},
+                                                    {O::MoveToDocument, {2, 1}},
+                                                    {O::DropNode, {1}},
+                                                    {O::Save, {1}},
+                                                    {O::DropDocument, {1}},
+                                                    {O::DropNode, {2}}})},
+        {"held-deep-node-after-its-ancestors", Script({{O::NewDocument, {0, 0, 4}},
+                                                       {O::HoldDocument, {0, 0}},
+                                                       {O::HoldChild, {0, 1, 1}},
+                                                       {O::AppendNew, {1, 1, 0, 0, 0}},
+                                                       {O::AppendNew, {1, 1, 0, 1, 0}},
+                                                       {O::AppendNew, {1, 1, 0, 2, 0}},
+                                                       {O::AppendNew, {1, 2, 0, 3, 0}},
+                                                       {O::AppendNew, {2, 3, 1, 0, 2}},
+                                                       {O::DropNode, {0}},
+                                                       {O::DropNode, {1}},
+                                                       {O::HoldParent, {2, 4}},
+                                                       {O::DropDocument, {0}},
+                                                       {O::HoldParent, {2, 5}},
+                                                       {O::DropNode, {4}},
+                                                       {O::DropNode, {2}},
+                                                       {O::DropNode, {3}}})},
+        {"held-nodes-taken-out", Script({{O::NewDocument, {0, 0, 4}},
+                                         {O::HoldDocument, {0, 0}},
+                                         {O::HoldChild, {0, 1, 1}},
+                                         {O::AppendNew, {1, 2, 0, 0, 0}},
+                                         {O::AppendNew, {2, 3, 0, 1, 0}},
+                                         {O::AppendNew, {1, 4, 0, 2, 0}},
+                                         {O::AppendNew, {1, 5, 1, 0, 3}},
+                                         {O::RemoveChild, {1, 2}},
+                                         {O::Create, {0, 6, 0, 3, 0}},
+                                         {O::ReplaceChild, {1, 6, 4}},
+                                         {O::SetText, {1, 1}},
+                                         {O::HoldParent, {3, 7}},
+                                         {O::RemoveAllChildren, {2}},
+                                         {O::MoveToDocument, {3, 0}},
+                                         {O::MoveToDocument, {4, 0}}})},
+        {"second-parent-keeps-its-link", Script({{O::NewDocument, {0, 0, 4}},
+                                                 {O::HoldDocument, {0, 0}},
+                                                 {O::HoldChild, {0, 1, 1}},
+                                                 {O::AppendNew, {1, 2, 0, 0, 0}},
+                                                 {O::AppendNew, {1, 3, 0, 1, 0}},
+                                                 {O::AppendNew, {2, 4, 0, 2, 0}},
+                                                 {O::AppendChild, {3, 4}},
+                                                 {O::RemoveChild, {2, 4}},
+                                                 {O::AppendChild, {2, 4}},
+                                                 {O::AppendChild, {2, 4}},
+                                                 {O::RemoveChild, {2, 4}},
+                                                 {O::RemoveChild, {1, 2}},
+                                                 {O::DropNode, {2}},
+                                                 {O::HoldParent, {4, 5}},
+                                                 {O::RemoveAllChildren, {3}},
+                                                 {O::DropDocument, {0}},
+                                                 {O::DropNode, {0}},
+                                                 {O::DropNode, {1}}})},
+        {"second-parent-on-another-table", Script({{O::NewDocument, {0, 0, 4}},
+                                                   {O::NewDocument, {1, 2, 1}},
+                                                   {O::HoldDocument, {0, 0}},
+                                                   {O::HoldChild, {0, 1, 1}},
+                                                   {O::AppendNew, {1, 2, 0, 2, 0}},
+                                                   {O::SetAttribute, {2, 0, 1, 1}},
+                                                   {O::HoldDocument, {1, 3}},
+                                                   {O::HoldChild, {3, 1, 4}},
+                                                   {O::AppendChild, {4, 2}},
+                                                   {O::SelectNodes, {1, 2, 0}},
+                                                   {O::SelectSingleNode, {1, 2, 5}},
+                                                   {O::SetChildText, {1, 2, 2}},
+                                                   {O::EnsureChild, {1, 2, 6}},
+                                                   {O::DropDocument, {1}},
+                                                   {O::DropNode, {3}},
+                                                   {O::DropNode, {4}},
+                                                   {O::Save, {0}}})},
+        {"own-subtree-refused", Script({{O::NewDocument, {0, 0, 4}},
+                                        {O::HoldDocument, {0, 0}},
+                                        {O::HoldChild, {0, 1, 1}},
+                                        {O::AppendChild, {1, 0}},
+                                        {O::AppendChild, {1, 1}},
+                                        {O::AppendNew, {1, 2, 0, 0, 0}},
+                                        {O::InsertBefore, {2, 1, none}},
+                                        {O::ReplaceChild, {2, 0, 2}},
+                                        {O::AppendNew, {2, 3, 0, 1, 0}},
+                                        {O::ReplaceChild, {3, 1, 3}},
+                                        {O::MoveToDocument, {0, 0}},
+                                        {O::AppendChild, {1, none}},
+                                        {O::Save, {0}}})},
+        {"copy-released", Script({{O::NewDocument, {0, 0, 0}},
+                                  {O::LoadText, {0, 0}},
+                                  {O::HoldDocument, {0, 0}},
+                                  {O::CloneNode, {0, 1, 1}},
+                                  {O::HoldChild, {1, 0, 2}},
+                                  {O::HoldChild, {2, 3, 3}},
+                                  {O::CloneNode, {2, 4, 0}},
+                                  {O::DropNode, {1}},
+                                  {O::DropNode, {2}},
+                                  {O::AppendChild, {4, 3}},
+                                  {O::MoveToDocument, {4, 0}}})},
+        {"moved-to-another-table", Script({{O::NewDocument, {0, 0, 0}},
+                                           {O::NewDocument, {1, 2, 2}},
+                                           {O::LoadText, {0, 0}},
+                                           {O::HoldDocument, {0, 0}},
+                                           {O::HoldChild, {0, 0, 1}},
+                                           {O::MoveToDocument, {1, 1}},
+                                           {O::SetAttribute, {1, 2, 3, 1}},
+                                           {O::RemoveAttribute, {1, 0, 1}},
+                                           {O::DropDocument, {1}},
+                                           {O::SelectNodes, {1, 4, 1}},
+                                           {O::MoveToDocument, {1, 0}},
+                                           {O::Save, {0}}})},
+        {"held-lists-outlive-their-node", Script({{O::NewDocument, {0, 0, 0}},
+                                                  {O::LoadText, {0, 0}},
+                                                  {O::HoldDocument, {0, 0}},
+                                                  {O::HoldChild, {0, 0, 1}},
+                                                  {O::HoldChildList, {1, 0}},
+                                                  {O::SelectNodes, {1, 0, 1}},
+                                                  {O::DropDocument, {0}},
+                                                  {O::DropNode, {0}},
+                                                  {O::DropNode, {1}},
+                                                  {O::DropList, {1}},
+                                                  {O::DropList, {0}}})},
+        {"texts-and-whitespace", Script({{O::NewDocument, {0, 0, 4}},
+                                         {O::HoldDocument, {0, 0}},
+                                         {O::HoldChild, {0, 1, 1}},
+                                         {O::AppendNew, {1, 2, 3, 0, 3}},
+                                         {O::AppendNew, {1, 3, 2, 0, 6}},
+                                         {O::AppendNew, {1, 4, 4, 2, 5}},
+                                         {O::SetKeepWhitespace, {0, 1}},
+                                         {O::SetCDATA, {1, 6}},
+                                         {O::SetChildText, {1, 0, 4}},
+                                         {O::SetKeepWhitespace, {0, 0}},
+                                         {O::LoadText, {0, 4}},
+                                         {O::SetKeepWhitespace, {0, 1}},
+                                         {O::LoadText, {0, 4}},
+                                         {O::SetText, {0, 5}},
+                                         {O::Save, {0}}})},
+        {"attributes", Script({{O::NewDocument, {0, 1, 3}},
+                               {O::HoldDocument, {0, 0}},
+                               {O::HoldChild, {0, 1, 1}},
+                               {O::SetAttribute, {1, 0, 1, 0}},
+                               {O::SetAttribute, {1, 1, 4, 1}},
+                               {O::SetIntAttribute, {1, 2, 0xF6, 0}},
+                               {O::SetIntAttribute, {1, 0, 7, 1}},
+                               {O::RemoveAttribute, {1, 1, 0}},
+                               {O::SetAttribute, {0, 3, 2, 0}},
+                               {O::CloneNode, {1, 2, 0}},
+                               {O::RemoveAllAttributes, {1}},
+                               {O::Save, {0}}})},
+        {"every-load", Script({{O::NewDocument, {0, 0, 0}},
+                               {O::LoadText, {0, 0}},
+                               {O::LoadText, {0, 1}},
+                               {O::LoadText, {0, 2}},
+                               {O::LoadText, {0, 3}},
+                               {O::LoadText, {0, 4}},
+                               {O::LoadText, {0, 5}},
+                               {O::SetKeepWhitespace, {0, 1}},
+                               {O::LoadText, {0, 0}},
+                               {O::LoadText, {0, 1}},
+                               {O::LoadText, {0, 2}},
+                               {O::LoadText, {0, 3}},
+                               {O::Save, {0}},
+                               {O::MakeNewDocument, {0, 2}},
+                               {O::Save, {0}}})},
+    };
+}
+
 }  // namespace
 
 // ---- Entry ----
@@ -362,5 +564,7 @@ int main(int argc, char** argv) {
     chats.push_back({"client-chat", ReadBytes(client / "data/interface/new/chat.xml")});
     for (const TTextSeed& seed : chats)
         WriteSeed(corpus / "chat-line", seed.Name, seed.Text);
+    for (const TTextSeed& seed : EditingSeeds())
+        WriteSeed(corpus / "xml-editing", seed.Name, seed.Text);
     return 0;
 }

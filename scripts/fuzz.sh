@@ -4,9 +4,9 @@
 #   scripts/fuzz.sh TARGET SECONDS [JOBS]
 #
 # TARGET is one of the names in build-fuzz/fuzz/targets.txt (xml-reader,
-# text-roundtrip, binary-loader, binary-roundtrip, chat-line). Builds the
-# targets with clang in build-fuzz when needed (set DOLMEN_FUZZ_SKIP_BUILD=1 to
-# use what is built). The run grows the working corpus build-fuzz/work/TARGET
+# text-roundtrip, binary-loader, binary-roundtrip, chat-line, xml-editing).
+# Builds the targets with clang in build-fuzz when needed (set
+# DOLMEN_FUZZ_SKIP_BUILD=1 to use what is built). The run grows the working corpus build-fuzz/work/TARGET
 # (or DOLMEN_FUZZ_WORK), starting from fuzz/corpus/TARGET and
 # fuzz/regressions/TARGET, which it only reads; with JOBS above 1 it runs that
 # many processes (libFuzzer's -fork).
