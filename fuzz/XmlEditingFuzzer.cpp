@@ -267,9 +267,11 @@ TEditing::TEditing() {
     std::fill(std::begin(DocIds_), std::end(DocIds_), -1);
     std::fill(std::begin(HeldIds_), std::end(HeldIds_), -1);
     std::fill(std::begin(ListIds_), std::end(ListIds_), -1);
-    // Two shared tables with few buckets, so that names collide.
+    // Two shared tables with few buckets, so that names collide, and whose
+    // ids part from the start, so that a node moved between them changes ids.
     Tables_.push_back(CreateNameTable(7));
     Tables_.push_back(CreateNameTable(3));
+    Tables_.back()->NameToId("filler");
 }
 
 // Lets go of everything, in the model as in the library; the model must then
@@ -803,6 +805,22 @@ void TEditing::CheckNode(int id) {
         Expect(lib.GetAttribute(n.Attrs[i].first, "?") == n.Attrs[i].second, "the attributes keep their values");
     }
 
+    // The first child element of each name is what a selection finds: names
+    // are compared as such, also for a child that another parent moved to
+    // its own table.
+    for (size_t i = 0; i < n.Children.size(); ++i) {
+        const TNode& child = Nodes_[static_cast<size_t>(n.Children[i])];
+        if (child.Kind != TKind::Element) continue;
+        bool first = true;
+        for (size_t j = 0; j < i && first; ++j) {
+            const TNode& before = Nodes_[static_cast<size_t>(n.Children[j])];
+            first = before.Kind != TKind::Element || before.Name != child.Name;
+        }
+        if (first)
+            Expect(lib.SelectSingleNode(child.Name).Get() == child.Lib,
+                   "SelectSingleNode finds a child element by its name");
+    }
+
     XmlPtr<IXmlNodeList> children = lib.ChildNodes();
     if (n.List >= 0)
         Expect(children.Get() == ModelLists_[static_cast<size_t>(n.List)].Lib,
@@ -1073,6 +1091,8 @@ void TEditing::NewDocument(int doc, int table, int root) {
     if (table == 2) {
         table = static_cast<int>(Tables_.size());
         Tables_.push_back(CreateNameTable(5));
+        for (int i = 0; i < table % 3; ++i)
+            Tables_.back()->NameToId("filler" + std::to_string(i));
     }
     const std::string rootName = root > 0 ? Names[root - 1] : "";
     XmlPtr<IXmlDocument> made = CreateXmlDocument(rootName, "1.0", "", Tables_[static_cast<size_t>(table)]);
