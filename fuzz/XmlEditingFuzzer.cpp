@@ -10,8 +10,9 @@
 // added to a second parent without leaving the first names the second, and
 // the first letting go of it leaves that link), every Parent holds the node
 // among its children, OwnerDocument is the first document up the Parent
-// chain, the children are the very nodes predicted, in order, and the
-// attributes and name table are those predicted. For held nodes, documents
+// chain, the children are the very nodes predicted, in order, each first
+// child element of a name is found by that name, and the attributes and name
+// table are those predicted. For held nodes, documents
 // and lists, Text and Xml equal the model's rendering. Adding a node into its
 // own subtree must fail and change nothing. Memory is checked by the
 // sanitizers: a node the model thinks alive is used, so one freed too early
@@ -231,7 +232,6 @@ private:
     int CopyOf(int source, bool deep);
     void BuildShapes(int parent, const std::vector<TShape>& shapes);
     void Learn(int node, IXmlNode* lib);
-    int IdOf(IXmlNode* lib, std::string_view what);
     int ListOf(int node, IXmlNodeList* lib);
 
     // ---- What the library must show ----
@@ -327,13 +327,6 @@ int TEditing::NewNode(TKind kind, int table, const std::string& name, const std:
 void TEditing::Learn(int node, IXmlNode* lib) {
     Nodes_[static_cast<size_t>(node)].Lib = lib;
     Expect(Ids_.emplace(lib, node).second, "a new node is a new object");
-}
-
-int TEditing::IdOf(IXmlNode* lib, std::string_view what) {
-    if (lib == nullptr) return -1;
-    auto found = Ids_.find(lib);
-    Expect(found != Ids_.end(), what);
-    return found->second;
 }
 
 void TEditing::Hold(int& slot, int node) {
