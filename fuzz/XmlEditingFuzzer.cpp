@@ -12,11 +12,11 @@
 // among its children, OwnerDocument is the first document up the Parent
 // chain, the children are the very nodes predicted, in order, each first
 // child element of a name is found by that name, and the attributes and name
-// table are those predicted. For held nodes, documents
-// and lists, Text and Xml equal the model's rendering. Adding a node into its
-// own subtree must fail and change nothing. Memory is checked by the
-// sanitizers: a node the model thinks alive is used, so one freed too early
-// is a use after free, and one kept too long a leak.
+// table are those predicted. For held nodes, documents and lists, Text and
+// Xml equal the model's rendering. Adding a node into its own subtree must
+// fail and change nothing. Memory is checked by the sanitizers: a node the
+// model thinks alive is used, so one freed too early is a use after free,
+// and one kept too long a leak.
 //
 // Only the public interfaces are used, so the target checks any
 // implementation of them (another allocator, an arena per document).
