@@ -379,9 +379,8 @@ public:
     // A copy of this node alone (no children), for CloneNode.
     virtual TXmlNode* CloneShallow() = 0;
     // The node kind's binary fields (after the type byte), without the body.
-    virtual void WriteBinaryHead(TBinXmlWriter& writer) const;
-    // Writes this node's binary NodeBody (attributes and children).
-    void WriteBinaryBody(TBinXmlWriter& writer) const;
+    // nameId is the node's name id as the written name table gives it.
+    virtual void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const;
     // Reads a binary NodeBody into this node, with depth levels above.
     void ReadBinaryBody(TBinXmlReader& reader, int32_t depth);
     // Joined text of children (elements and documents).
@@ -429,7 +428,7 @@ public:
     std::string BinaryData() override;
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 
 private:
     void RemoveTextContent();
@@ -457,7 +456,7 @@ public:
     XmlPtr<IXmlText> AsText() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // ----------------------------------------------------------------------------
@@ -487,7 +486,7 @@ public:
     XmlPtr<IXmlCDATASection> AsCDATASection() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // A comment.
@@ -501,7 +500,7 @@ public:
     XmlPtr<IXmlComment> AsComment() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // ----------------------------------------------------------------------------
@@ -527,7 +526,7 @@ public:
     XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer) const override;
+    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // ----------------------------------------------------------------------------

@@ -479,38 +479,76 @@ int32_t ReadNameId(TBinXmlReader& reader, const TXmlNameTable& names) {
 
 }  // namespace
 
-void TXmlNode::WriteBinaryHead(TBinXmlWriter&) const {}
+void TXmlNode::WriteBinaryHead(TBinXmlWriter&, int32_t) const {}
 
-void TXmlElement::WriteBinaryHead(TBinXmlWriter& writer) const {
-    writer.WritePackedInt(NameId);
+void TXmlElement::WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const {
+    writer.WritePackedInt(nameId);
     writer.WriteValue(HasChildren() ? XmlValue() : StoredValue);
 }
 
-void TXmlText::WriteBinaryHead(TBinXmlWriter& writer) const {
+void TXmlText::WriteBinaryHead(TBinXmlWriter& writer, int32_t) const {
     writer.WriteValue(Value);
 }
 
-void TXmlCDATASection::WriteBinaryHead(TBinXmlWriter& writer) const {
+void TXmlCDATASection::WriteBinaryHead(TBinXmlWriter& writer, int32_t) const {
     writer.WriteOptionString(Data);
 }
 
-void TXmlComment::WriteBinaryHead(TBinXmlWriter& writer) const {
+void TXmlComment::WriteBinaryHead(TBinXmlWriter& writer, int32_t) const {
     writer.WriteOptionString(Data);
 }
 
-void TXmlProcessingInstruction::WriteBinaryHead(TBinXmlWriter& writer) const {
-    writer.WritePackedInt(TargetId);
+void TXmlProcessingInstruction::WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const {
+    writer.WritePackedInt(nameId);
     writer.WriteOptionString(Data);
 }
 
 namespace {
 
+// The ids that a document's binary form writes. A node of the tree may stand
+// on another name table than the document's: added to a second parent on
+// another table, it moved there while staying in this tree. Its names are
+// written as the document's ids of the same names, which Intern adds to the
+// document's table before the table is written.
+class TBinaryIds {
+public:
+    explicit TBinaryIds(TXmlNameTable& table) noexcept : Table_(table) {}
+
+    // The id that the written table gives name id of the node's own table.
+    int32_t Of(const TXmlNode& node, int32_t id) const {
+        if (node.NameTableObj == &Table_ || id < 0) return id;
+        return Table_.NameToId(node.NameTableObj->Name(id));
+    }
+
+    // Adds to the document's table the names of every node below root that
+    // stands on another table.
+    void Intern(const TXmlNode& root) const {
+        std::vector<const TXmlNode*> stack{&root};
+        while (!stack.empty()) {
+            const TXmlNode* node = stack.back();
+            stack.pop_back();
+            if (node->NameTableObj != &Table_) {
+                Of(*node, const_cast<TXmlNode*>(node)->NodeNameId());
+                for (int32_t i = 0; i < node->AttrCount_; ++i)
+                    Of(*node, node->Attrs_[i].NameId);
+            }
+            if (node->HasChildren()) {
+                for (int32_t i = 0; i < node->ChildList_->Size(); ++i)
+                    stack.push_back(node->ChildList_->Get(i));
+            }
+        }
+    }
+
+private:
+    TXmlNameTable& Table_;
+};
+
 // Writes one node's body at a nesting depth, refusing what could not be read
 // back: elements nest up to the bound, and an instruction in the deepest
 // element has its body one level below it.
-void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth);
+void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth, const TBinaryIds& ids);
 
-void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t depth) {
+void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t depth, const TBinaryIds& ids) {
     for (int32_t i = 0; i < list.Size(); ++i) {
         TXmlNode* node = list.Get(i);
         int32_t type = node->NodeType();
@@ -520,13 +558,13 @@ void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t dept
         switch (type) {
             case ELEMENT_NODE:
             case PROCESSING_INSTRUCTION_NODE:
-                node->WriteBinaryHead(writer);
-                WriteBody(*node, writer, depth + 1);
+                node->WriteBinaryHead(writer, ids.Of(*node, node->NodeNameId()));
+                WriteBody(*node, writer, depth + 1, ids);
                 break;
             case TEXT_NODE:
             case CDATA_SECTION_NODE:
             case COMMENT_NODE:
-                node->WriteBinaryHead(writer);
+                node->WriteBinaryHead(writer, -1);
                 break;
             default:
                 RaiseXmlError("Ошибка записи двоичного XML: некорректный тип узла");
@@ -534,11 +572,11 @@ void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t dept
     }
 }
 
-void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth) {
+void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth, const TBinaryIds& ids) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);
     writer.WritePackedInt(node.AttrCount_);
     for (int32_t i = 0; i < node.AttrCount_; ++i) {
-        writer.WritePackedInt(node.Attrs_[i].NameId);
+        writer.WritePackedInt(ids.Of(node, node.Attrs_[i].NameId));
         writer.WriteValue(node.Attrs_[i].Value);
     }
     if (node.ChildList_ == nullptr) {
@@ -546,14 +584,10 @@ void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth) {
         return;
     }
     writer.WritePackedInt(node.ChildList_->Size());
-    WriteChildren(*node.ChildList_, writer, depth);
+    WriteChildren(*node.ChildList_, writer, depth, ids);
 }
 
 }  // namespace
-
-void TXmlNode::WriteBinaryBody(TBinXmlWriter& writer) const {
-    WriteBody(*this, writer, 0);
-}
 
 void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
@@ -647,8 +681,10 @@ TXmlNameTable& TXmlDocument::ReplaceWithFreshNameTable() {
 }
 
 void TXmlDocument::WriteBinaryContent(TBinXmlWriter& writer) {
+    const TBinaryIds ids(*NameTableObj);
+    ids.Intern(*this);
     NameTableObj->WriteBinary(writer);
-    WriteBinaryBody(writer);
+    WriteBody(*this, writer, 0, ids);
 }
 
 void TXmlDocument::ReadBinaryContent(TBinXmlReader& reader) {

@@ -189,6 +189,25 @@ TEST(BinaryXml, ElementWithChildrenStoresAnEmptyValueAndEmptyByteArrayIsThreeByt
     EXPECT_NE(bytes->BinaryString().find(Hex("01 05 A0 11 00 00 00")), std::string::npos);
 }
 
+// A node that a second parent on another name table took moves to that table
+// while it stays in the first tree; the first document still writes it under
+// its own table's ids.
+TEST(BinaryXml, ANodeMovedToAnotherTableIsWrittenUnderTheDocumentsIds) {
+    XmlPtr<IXmlDocument> a = CreateXmlDocument("a", "1.0", "", CreateNameTable());
+    XmlPtr<IXmlDocument> b = CreateXmlDocument("b", "1.0", "", CreateNameTable());
+    b->DocumentElement()->AppendElement("other")->SetAttribute("y", "2");
+    XmlPtr<IXmlElement> x = a->DocumentElement()->AppendElement("x");
+    x->SetAttribute("only", "1");
+    x->AppendElement("inner")->SetAttribute("z", "3");
+    b->DocumentElement()->AppendChild(x);  // x and its subtree move to b's table
+    ASSERT_NE(x->NameTable().Get(), a->NameTable().Get());
+
+    XmlPtr<IXmlDocument> back = CreateXmlDocument();
+    back->LoadFromString(a->BinaryString());
+    EXPECT_EQ(back->Xml(), a->Xml());
+    EXPECT_EQ(back->DocumentElement()->SelectSingleNode("x")->GetAttribute("only", ""), "1");
+}
+
 TEST(BinaryXml, LoadingIgnoresTheSignatureBytesButEveryLoadRecognisesThem) {
     std::string other = "XXXXXXXXXXXXXX" + WorkedExample.substr(14);
     XmlPtr<IXmlDocument> doc = CreateXmlDocument();
