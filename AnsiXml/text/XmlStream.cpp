@@ -383,6 +383,13 @@ void RemoveStaleTempFiles(const TSaveTarget& target) {
     FindClose(search);
 }
 
+// Refuses a folder that is not there, as creating the temporary file would.
+void CheckTempFolder(const TSaveTarget& target, const std::string& fullPath) {
+    const DWORD attributes = GetFileAttributesW(FolderOf(target.Path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        RaiseFileFailure(true, fullPath, ErrorText(ERROR_PATH_NOT_FOUND));
+}
+
 // ReplaceFileW carries the target's attributes and security over by itself.
 void KeepAttributes(TTempFile&, const TSaveTarget&, const std::string&) {}
 
@@ -796,6 +803,15 @@ bool LockTempFile(int fd) {
 
 // Creates the locked temporary file of a save beside the target: unnamed where the
 // system can give it a name later, else under a new name.
+// Refuses a folder that is not there or takes no new file, as creating the
+// temporary file would.
+void CheckTempFolder(const TSaveTarget& target, const std::string& fullPath) {
+    if (access(FolderOf(target.Path).c_str(), W_OK | X_OK) != 0) {
+        const TErrorCode code = errno;
+        RaiseFileFailure(true, fullPath, ErrorText(code));
+    }
+}
+
 TTempFile CreateTempFile(const TSaveTarget& target, const std::string& fullPath, bool fault) {
     if (fault) RaiseFileFailure(true, fullPath, ErrorText(kDiskFull));
     const std::string folder = FolderOf(target.Path);
@@ -1214,6 +1230,15 @@ void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)
     FinishTempFile(temp, fullPath);
     if (fault == SaveStage::Replace) RaiseFileFailure(true, fullPath, ErrorText(kAccessDenied));
     ReplaceTarget(temp, target, fullPath);
+}
+
+void CheckFileReplaceable(std::string_view path) {
+    const std::string fullPath = ExpandFileName(path);
+    const TSaveTarget target = PrepareTarget(fullPath);
+#ifndef _WIN32
+    if (IsSpecialTarget(target)) return;
+#endif
+    CheckTempFolder(target, fullPath);
 }
 
 }  // namespace AnsiXml

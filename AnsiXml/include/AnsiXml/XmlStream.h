@@ -146,4 +146,10 @@ ANSIXML_EXPORT bool IsSymbolicLink(std::string_view path);
 // Write failures carry the system's reason.
 ANSIXML_EXPORT void SaveFileSafely(std::string_view path, const std::function<void(TXmlStream&)>& write);
 
+// Fails as SaveFileSafely would fail on path before writing anything (a
+// folder, a read-only target or one that another save holds; a folder that is
+// missing or takes no new file), with the same message; writes nothing. For a
+// preview of a save. A save can still fail later, on a full disk for one.
+ANSIXML_EXPORT void CheckFileReplaceable(std::string_view path);
+
 }  // namespace AnsiXml
