@@ -1,7 +1,6 @@
 // The chat panel's transparency, edited as a line of plain text.
 #include "fMain/ChatLine.h"
 
-#include "AnsiXml/XmlStream.h"
 #include "fMain/TweakError.h"
 
 namespace DolmenTweaks {
@@ -11,16 +10,7 @@ namespace {
 // The line edited: the third of the file.
 constexpr size_t ChatLineIndex = 2;
 
-// ---- Reading and writing ----
-
-// The whole content of the file, which others may go on reading meanwhile, or
-// the file layer's open failure.
-std::string ReadWholeFile(std::string_view path) {
-    AnsiXml::TXmlFileStream file(path, AnsiXml::TXmlFileStream::Mode::OpenReadShared);
-    std::string content(static_cast<size_t>(file.Size()), '\0');
-    file.ReadBuffer(content.data(), content.size());
-    return content;
-}
+// ---- Writing ----
 
 // The lines, each followed by CR LF.
 std::string JoinTextLines(const std::vector<std::string>& lines) {
@@ -66,8 +56,8 @@ bool ClearTransparency(std::string& line) {
     return true;
 }
 
-bool EditChatLine(std::string_view path) {
-    const std::string content = ReadWholeFile(path);
+bool EditChatLine(std::string_view path, TClientFiles& files) {
+    const std::string content = files.ReadBytes(std::string(path));
     // The lines end at the first NUL byte. Only NUL bytes after it (the
     // padding a crash can leave) may be dropped; anything else would be lost.
     if (const size_t nul = content.find('\0');
@@ -77,9 +67,7 @@ bool EditChatLine(std::string_view path) {
     std::vector<std::string> lines = SplitTextLines(content);
     if (lines.size() <= ChatLineIndex) throw ETweakError("List index out of bounds (2)");
     if (!ClearTransparency(lines[ChatLineIndex])) return false;
-    const std::string edited = JoinTextLines(lines);
-    AnsiXml::SaveFileSafely(
-        path, [&edited](AnsiXml::TXmlStream& stream) { stream.WriteBuffer(edited.data(), edited.size()); });
+    files.WriteBytes(std::string(path), JoinTextLines(lines));
     return true;
 }
 

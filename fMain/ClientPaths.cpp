@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "AnsiXml/XmlStream.h"
 #include "fMain/Trim.h"
 #include "fMain/WindowsNames.h"
 
@@ -58,6 +59,28 @@ std::string BackupPath(std::string_view path) {
     const size_t dot = path.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && (nameStart == std::string_view::npos || dot > nameStart);
     return std::string(hasExtension ? path.substr(0, dot) : path) + ".bak";
+}
+
+// ---- One client's folder ----
+
+TClientFolder::TClientFolder(std::string_view folderText) {
+#ifdef _WIN32
+    BasePath_ = BasePath(folderText);
+    Prefix_ = AnsiXml::ExpandFileName(BasePath_);
+#else
+    BasePath_ = AnsiXml::ExpandFileName(FolderToCheck(folderText)) + '\\';  // the folder is what comes before it
+    Prefix_ = BasePath_.substr(0, BasePath_.size() - 1);
+    if (Prefix_.empty() || Prefix_.back() != '/') Prefix_ += '/';
+#endif
+}
+
+std::string TClientFolder::FilePath(std::string_view relative) const {
+    return AnsiXml::ExpandFileName(ClientFilePath(BasePath_, relative));
+}
+
+std::string TClientFolder::InClient(const std::string& path) const {
+    return path.size() > Prefix_.size() && path.compare(0, Prefix_.size(), Prefix_) == 0 ? path.substr(Prefix_.size())
+                                                                                         : path;
 }
 
 }  // namespace DolmenTweaks

@@ -28,4 +28,27 @@ std::string MatchPathCase(std::string_view folder, std::string_view relative);
 // ".bak" appended when it has none).
 std::string BackupPath(std::string_view path);
 
+// ---- One client's folder ----
+
+// The client folder of a folder text that passed the folder check: where its
+// files are, and how a message names them.
+class TClientFolder {
+public:
+    // The folder of the folder text. On POSIX the folder is resolved first,
+    // so that ".." after a symbolic link is the file system's and every file
+    // lies below the folder that the check found.
+    explicit TClientFolder(std::string_view folderText);
+
+    // The full path of a client file given relative to the base path with
+    // backslashes.
+    std::string FilePath(std::string_view relative) const;
+    // The path relative to the client folder ("data/xml/effects.xml"), or the
+    // path itself when it lies elsewhere.
+    std::string InClient(const std::string& path) const;
+
+private:
+    std::string BasePath_;  // full, ending with the backslash of the base path
+    std::string Prefix_;    // what the full paths of client files begin with
+};
+
 }  // namespace DolmenTweaks

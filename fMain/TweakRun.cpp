@@ -12,20 +12,11 @@ using AnsiXml::IXmlDocument;
 using AnsiXml::XmlPtr;
 
 const char* const FolderMessage = "Не удалось найти путь к файлам 3D-клиента!";
+const char* const BackupMarker = "zel_ver";
 
 namespace {
 
 // ---- Files the run refuses to write ----
-
-// Refuses to write a file without reading it first through a symbolic link,
-// which could lead out of the client's folder (a folder unpacked from an
-// archive can carry one).
-void RefuseLink(const std::string& path) {
-    if (AnsiXml::IsSymbolicLink(path)) {
-        throw ETweakError("Файл \"" + path +
-                          "\" является символической ссылкой: программа не записывает файлы через ссылки");
-    }
-}
 
 // The encoding that the document's XML declaration names, or "" when it
 // names none.
@@ -52,14 +43,15 @@ void RefuseOtherEncoding(const XmlPtr<IXmlDocument>& document, const std::string
 // Marks the document and saves it to the backup path of path, unless it is
 // marked already; gives the backup path written, or "". While it writes,
 // file names the backup copy.
-std::string MakeBackup(const XmlPtr<IXmlDocument>& document, std::string_view path, std::string& file) {
+std::string MakeBackup(const XmlPtr<IXmlDocument>& document, std::string_view path, std::string& file,
+                       TClientFiles& files) {
     const XmlPtr<AnsiXml::IXmlElement> root = NeedDocumentElement(document, path);
-    if (root->HasAttribute("zel_ver")) return {};
-    root->SetBoolAttribute("zel_ver", true);
+    if (root->HasAttribute(BackupMarker)) return {};
+    root->SetBoolAttribute(BackupMarker, true);
     const std::string backup = BackupPath(path);
     file = backup;
-    RefuseLink(backup);
-    document->Save(backup);
+    RefuseLink(files, backup);
+    files.SaveDocument(document, backup);
     return backup;
 }
 
@@ -67,65 +59,33 @@ std::string MakeBackup(const XmlPtr<IXmlDocument>& document, std::string_view pa
 
 // Runs one step on the file at path (a full path) and notes what it wrote;
 // on a failure, file names the file that the step was reading or writing.
-void RunStep(const TTweakDef& step, const std::string& path, bool makeBackups, TTweakReport& report,
-             std::string& file) {
+void RunStep(const TTweakDef& step, const std::string& path, bool makeBackups, TTweakReport& report, std::string& file,
+             TClientFiles& files) {
     const auto written = [&](const std::string& done) { report.WrittenFiles.push_back({step.Tweak, done}); };
     const TTweakEdit& edit = step.Edit;
     file = path;
 
     if (edit.Text) {
-        if (edit.Text(path)) written(path);
+        if (edit.Text(path, files)) written(path);
         return;
     }
     if (edit.NewDocument) {
-        RefuseLink(path);
-        edit.NewDocument()->Save(path);
+        RefuseLink(files, path);
+        files.SaveDocument(edit.NewDocument(), path);
         written(path);
         return;
     }
 
-    const XmlPtr<IXmlDocument> document = AnsiXml::LoadXmlDocument(path);
+    const XmlPtr<IXmlDocument> document = files.LoadDocument(path);
     if (makeBackups) {
-        if (const std::string backup = MakeBackup(document, path, file); !backup.empty()) written(backup);
+        if (const std::string backup = MakeBackup(document, path, file, files); !backup.empty()) written(backup);
         file = path;
     }
     if (edit.Document(document, path)) {
         if (step.WritesCp1251Text) RefuseOtherEncoding(document, path);
-        document->Save(path);
+        files.SaveDocument(document, path);
         written(path);
     }
-}
-
-// ---- Where the client's files are ----
-
-// The base path of the folder text. On POSIX the folder is resolved first,
-// so that ".." after a symbolic link is the file system's and every file
-// lies below the folder that the check found.
-std::string FullBasePath(std::string_view folderText) {
-#ifdef _WIN32
-    return BasePath(folderText);
-#else
-    return AnsiXml::ExpandFileName(FolderToCheck(folderText)) + '\\';  // the folder is what comes before it
-#endif
-}
-
-// The start that client file paths share: the client folder's full path
-// with its separator.
-std::string ClientPrefix(const std::string& basePath) {
-#ifdef _WIN32
-    return AnsiXml::ExpandFileName(basePath);
-#else
-    std::string prefix = basePath.substr(0, basePath.size() - 1);      // less the backslash that ends it
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    return prefix;
-#endif
-}
-
-// The path relative to the client folder, or the path itself when it lies
-// elsewhere.
-std::string InClient(const std::string& path, const std::string& prefix) {
-    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size())
-                                                                                      : path;
 }
 
 }  // namespace
@@ -147,11 +107,24 @@ TTweakSelection TTweakSelection::All() {
 
 // ---- Client files ----
 
-XmlPtr<IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup, std::string* backupPath) {
-    XmlPtr<IXmlDocument> document = AnsiXml::LoadXmlDocument(path);
+bool FolderCheckPasses(std::string_view folderText) {
+    const std::string folder = FolderToCheck(folderText);
+    return !folder.empty() && AnsiXml::DirectoryExists(folder);
+}
+
+void RefuseLink(TClientFiles& files, const std::string& path) {
+    if (files.IsSymbolicLink(path)) {
+        throw ETweakError("Файл \"" + path +
+                          "\" является символической ссылкой: программа не записывает файлы через ссылки");
+    }
+}
+
+XmlPtr<IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup, std::string* backupPath,
+                                    TClientFiles& files) {
+    XmlPtr<IXmlDocument> document = files.LoadDocument(std::string(path));
     if (makeBackup) {
         std::string file;
-        const std::string backup = MakeBackup(document, path, file);
+        const std::string backup = MakeBackup(document, path, file, files);
         if (backupPath && !backup.empty()) *backupPath = backup;
     }
     return document;
@@ -159,26 +132,25 @@ XmlPtr<IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup, std:
 
 // ---- The run ----
 
-bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report) {
-    const std::string folder = FolderToCheck(inputs.FolderText);
-    if (folder.empty() || !AnsiXml::DirectoryExists(folder)) {
+bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report,
+               TClientFiles& files) {
+    if (!FolderCheckPasses(inputs.FolderText)) {
         if (showFolderMessage) showFolderMessage(FolderMessage);
         return false;
     }
 
     TTweakReport localReport;
     TTweakReport& done = report ? *report : localReport;
-    const std::string basePath = FullBasePath(inputs.FolderText);
-    const std::string prefix = ClientPrefix(basePath);
+    const TClientFolder client(inputs.FolderText);
     for (const TTweakDef& step : TweakDefs) {
         if (!inputs.Tweaks[step.Tweak]) continue;
-        const std::string path = AnsiXml::ExpandFileName(ClientFilePath(basePath, step.File));
+        const std::string path = client.FilePath(step.File);
         std::string file;
         try {
-            RunStep(step, path, inputs.MakeBackups, done, file);
+            RunStep(step, path, inputs.MakeBackups, done, file, files);
         } catch (...) {
             done.FailedFile = file;
-            done.FailedFileInClient = InClient(file, prefix);
+            done.FailedFileInClient = client.InClient(file);
             throw;
         }
     }

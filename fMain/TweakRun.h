@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnsiXml/XmlInterfaces.h"
+#include "fMain/ClientFiles.h"
 #include "fMain/TweakError.h"
 #include "fMain/TweakTable.h"
 
@@ -63,6 +64,18 @@ struct TTweakReport {
 // The folder message of a failed folder check.
 extern const char* const FolderMessage;
 
+// The attribute that marks a document element as saved to its backup copy.
+extern const char* const BackupMarker;
+
+// True when the folder text passes the folder check: trimmed and less one
+// trailing backslash, it names an existing directory.
+bool FolderCheckPasses(std::string_view folderText);
+
+// Refuses, with ETweakError, to write the file at path without reading it
+// first when it is a symbolic link, which could lead out of the client's
+// folder (a folder unpacked from an archive can carry one).
+void RefuseLink(TClientFiles& files, const std::string& path);
+
 // Runs the tweaks: false when the folder check failed (after showing the
 // message), true when every ticked step finished. A step's failure is raised
 // as an exception (AnsiXml::EXmlError or DolmenTweaks::ETweakError) with the
@@ -73,12 +86,17 @@ extern const char* const FolderMessage;
 // backup copy) is refused when it is a symbolic link, before anything is
 // written. A tweak that writes windows-1251 text into a file whose
 // declaration names another encoding is refused before the file is saved.
-bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report = nullptr);
+//
+// Every file is read, written and tested through files: the disk, or an
+// overlay for a dry run, which then holds what the run would have written.
+bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderMessage, TTweakReport* report = nullptr,
+               TClientFiles& files = DiskFiles());
 
 // Loads a client file; with makeBackup, an unmarked document is first marked
-// with zel_ver and saved to the backup path, which is then put in backupPath.
-// A backup path that is a symbolic link is refused.
+// with the backup marker and saved to the backup path, which is then put in
+// backupPath. A backup path that is a symbolic link is refused.
 AnsiXml::XmlPtr<AnsiXml::IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup,
-                                                      std::string* backupPath = nullptr);
+                                                      std::string* backupPath = nullptr,
+                                                      TClientFiles& files = DiskFiles());
 
 }  // namespace DolmenTweaks

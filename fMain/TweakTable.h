@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "AnsiXml/XmlInterfaces.h"
+#include "fMain/ClientFiles.h"
 
 namespace DolmenTweaks {
 
@@ -32,8 +33,9 @@ struct TTweakEdit {
     bool (*Document)(const AnsiXml::XmlPtr<AnsiXml::IXmlDocument>& document, std::string_view fileName);
     // Makes the new document that the run saves over the file.
     AnsiXml::XmlPtr<AnsiXml::IXmlDocument> (*NewDocument)();
-    // Edits the file at the full path as text; true when it wrote the file.
-    bool (*Text)(std::string_view path);
+    // Edits the file at the full path as text, reading and writing it through
+    // files; true when it wrote the file.
+    bool (*Text)(std::string_view path, TClientFiles& files);
 };
 
 // One tweak.
