@@ -1,11 +1,12 @@
 // dolmen-tweaks-cli: the tweak run from the command line.
 //
-//   dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER
+//   dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] [--dry-run] FOLDER
+//   dolmen-tweaks-cli --restore [--dry-run] FOLDER
 //   dolmen-tweaks-cli --list | --help | --version
 //
-// Exit status: 0 when the run finished, 1 when it failed (the failure's
-// message is the last line on stderr, after a line naming the file), 2 for a
-// usage error.
+// Exit status: 0 when the run (or restore) finished, 1 when it failed (the
+// failure's message is the last line on stderr, after a line naming the
+// file), 2 for a usage error.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -13,9 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "AnsiXml/CodePage.h"
 #include "ConsoleText.h"
+#include "fMain/ClientFiles.h"
+#include "fMain/ClientPaths.h"
+#include "fMain/TweakRestore.h"
 #include "fMain/TweakRun.h"
 #include "fMain/TweakTable.h"
+#include "fMain/UnifiedDiff.h"
 #include "fMain/WindowModel.h"
 
 namespace {
@@ -27,8 +33,10 @@ using ConsoleText::ExitFailed;
 
 constexpr std::string_view Program = "dolmen-tweaks-cli";
 
-constexpr std::string_view UsageLine =
-    "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER\n";
+constexpr std::string_view Usage =
+    "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] [--dry-run] FOLDER\n"
+    "       dolmen-tweaks-cli --restore [--dry-run] FOLDER\n"
+    "       dolmen-tweaks-cli --list | --help | --version\n";
 
 // ---- Console ----
 
@@ -41,8 +49,9 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 // What the command line asks for.
 struct TCommand {
-    enum class TAction { Run, List, Help, Version } Action = TAction::Run;
+    enum class TAction { Run, Restore, List, Help, Version } Action = TAction::Run;
     TTweakInputs Inputs;
+    bool DryRun = false;  // show what would change, change nothing
 };
 
 // The tweaks of a comma-separated list of names; fails with EUsageError.
@@ -72,6 +81,8 @@ TCommand ParseCommand(const std::vector<std::string>& arguments) {
     std::optional<std::string> selectionOption;
     std::optional<std::string> folder;
     bool optionsEnded = false;
+    bool restore = false;
+    std::optional<std::string> runOption;  // the first option that only a run takes
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
@@ -105,11 +116,17 @@ TCommand ParseCommand(const std::vector<std::string>& arguments) {
             command.Action = TCommand::TAction::List;
         } else if (argument == "--backup") {
             command.Inputs.MakeBackups = true;
+            if (!runOption) runOption = argument;
+        } else if (argument == "--dry-run") {
+            command.DryRun = true;
+        } else if (argument == "--restore") {
+            restore = true;
         } else if (argument == "--all" || takesValue) {
             if (selectionOption) {
                 throw EUsageError("options " + *selectionOption + " and " + argument + " exclude each other");
             }
             selectionOption = argument;
+            if (!runOption) runOption = argument;
             if (argument == "--all") {
                 command.Inputs.Tweaks = TTweakSelection::All();
             } else {
@@ -127,6 +144,11 @@ TCommand ParseCommand(const std::vector<std::string>& arguments) {
         }
     }
     if (command.Action == TCommand::TAction::Run) {
+        if (restore) {
+            // What runs the tweaks has no place in a restore.
+            if (runOption) throw EUsageError("options --restore and " + *runOption + " exclude each other");
+            command.Action = TCommand::TAction::Restore;
+        }
         if (!folder) throw EUsageError("no client folder given");
         command.Inputs.FolderText = *folder;
     }
@@ -138,21 +160,27 @@ TCommand ParseCommand(const std::vector<std::string>& arguments) {
 // The help text.
 void PrintHelp() {
     std::string text;
-    text += "Applies tweaks to the Dolmen Online 3D client in FOLDER.\n\n";
-    text += UsageLine;
-    text += "       dolmen-tweaks-cli --list | --help | --version\n\n";
+    text += "Applies tweaks to the Dolmen Online 3D client in FOLDER, or undoes them.\n\n";
+    text += Usage;
+    text += "\n";
     text += "  --only LIST  apply only the listed tweaks (comma-separated names)\n";
     text += "  --skip LIST  apply the default tweaks but the listed ones\n";
     text += "  --all        apply every tweak\n";
     text += "               (none of the three: the default tweaks, every one but autoreplay)\n";
     text += "  --backup     save each XML file once as .bak before its first edit\n";
+    text += "  --dry-run    change nothing: show, as a unified diff of the text in UTF-8,\n";
+    text += "               what the run (or the restore) would change in each file\n";
+    text += "  --restore    put back the files that have a .bak made by --backup and\n";
+    text += "               remove the .bak; remove the auto-reply file if unchanged;\n";
+    text += "               list what cannot be undone\n";
     text += "  --list       show the tweaks and their captions, [x] for the default ones\n";
     text += "  --help       show this text\n";
     text += "  --version    show the version\n\n";
     text += "Prints one line per file written. On a failure the run stops; standard error\n";
     text += "names the file (relative to FOLDER) with the line and column of a reading\n";
     text += "failure or the system's reason for a file failure, and its last line is the\n";
-    text += "message. Exit status: 0 done, 1 failed, 2 usage error.\n";
+    text += "message; a dry run meets the same failures. Exit status: 0 done, 1 failed,\n";
+    text += "2 usage error.\n";
     ConsoleText::WriteOut(text);
 }
 
@@ -176,6 +204,51 @@ void PrintWritten(const TTweakReport& report) {
     for (const TWrittenFile& file : report.WrittenFiles) {
         text += std::string(TweakDefOf(file.Tweak).Name) + ": " + file.Path + "\n";
     }
+    ConsoleText::WriteOut(text);
+}
+
+// The line of a restore's report for one file.
+std::string RestoredLines(const char* what, const std::vector<TRestoredFile>& files) {
+    std::string text;
+    for (const TRestoredFile& file : files)
+        text += std::string(what) + ": " + file.InClient + "\n";
+    return text;
+}
+
+// What a restore did: the files restored and removed, then what it cannot
+// undo and why.
+void PrintRestored(const TRestoreReport& report) {
+    std::string text = RestoredLines("restored", report.Restored) + RestoredLines("removed", report.Removed);
+    if (!report.CannotUndo.empty()) text += "cannot undo:\n";
+    for (const TKeptEdit& kept : report.CannotUndo)
+        text += "  " + kept.InClient + ": " + kept.Reason + "\n";
+    ConsoleText::WriteOut(text);
+}
+
+// The unified diff of one file that a dry run would change, its text as
+// UTF-8 with CR LF as plain line ends; a file holding NUL bytes is binary.
+std::string ChangeDiff(const TOverlayFiles::TChange& change, const TClientFolder& client) {
+    const std::string name = client.InClient(change.Path);
+    const std::string before = change.Before ? "a/" + name : "/dev/null";
+    const std::string after = change.After ? "b/" + name : "/dev/null";
+    const std::string& oldBytes = change.Before ? *change.Before : std::string();
+    const std::string& newBytes = change.After ? *change.After : std::string();
+    if (oldBytes.find('\0') != std::string::npos || newBytes.find('\0') != std::string::npos)
+        return "Binary files " + before + " and " + after + " differ\n";
+    const std::string diff = UnifiedDiff(DiffLines(AnsiXml::Cp1251ToUtf8(oldBytes)),
+                                         DiffLines(AnsiXml::Cp1251ToUtf8(newBytes)), before, after);
+    // An empty file made or removed differs by being there alone.
+    return diff.empty() ? "--- " + before + "\n+++ " + after + "\n" : diff;
+}
+
+// What a dry run would change: the diff of every file, then their number.
+void PrintChanges(const TOverlayFiles& overlay, std::string_view folderText) {
+    const TClientFolder client(folderText);
+    const std::vector<TOverlayFiles::TChange> changes = overlay.Changes();
+    std::string text;
+    for (const TOverlayFiles::TChange& change : changes)
+        text += ChangeDiff(change, client) + "\n";
+    text += std::to_string(changes.size()) + " file(s) would change\n";
     ConsoleText::WriteOut(text);
 }
 
@@ -203,7 +276,7 @@ int main(int argc, char** argv) {
     try {
         command = ParseCommand(Arguments(argc, argv));
     } catch (const EUsageError& error) {
-        return ConsoleText::ReportUsageError(Program, error, UsageLine);
+        return ConsoleText::ReportUsageError(Program, error, Usage);
     }
     if (command.Action == TCommand::TAction::Help) return FinishOutput(PrintHelp);
     if (command.Action == TCommand::TAction::Version)
@@ -211,17 +284,37 @@ int main(int argc, char** argv) {
             [] { ConsoleText::WriteOut("dolmen-tweaks-cli (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n"); });
     if (command.Action == TCommand::TAction::List) return FinishOutput(PrintList);
 
+    // A dry run works on an overlay over the disk: the same run, nothing written.
+    TOverlayFiles overlay;
+    TClientFiles& files = command.DryRun ? static_cast<TClientFiles&>(overlay) : DiskFiles();
+    const auto showFolderMessage = [](const std::string& text) { ConsoleText::WriteError(text + "\n"); };
+    const std::string& folder = command.Inputs.FolderText;
+
     TTweakReport report;
+    TRestoreReport restored;
+    // What the run or restore did so far, or would do.
+    const auto printDone = [&] {
+        if (command.DryRun) {
+            PrintChanges(overlay, folder);
+        } else if (command.Action == TCommand::TAction::Restore) {
+            PrintRestored(restored);
+        } else {
+            PrintWritten(report);
+        }
+    };
     try {
-        const bool done = RunTweaks(
-            command.Inputs, [](const std::string& text) { ConsoleText::WriteError(text + "\n"); }, &report);
-        const int printed = FinishOutput([&] { PrintWritten(report); });
-        return done ? printed : ExitFailed;
+        const bool done = command.Action == TCommand::TAction::Restore
+                              ? RestoreBackups(folder, showFolderMessage, restored, files)
+                              : RunTweaks(command.Inputs, showFolderMessage, &report, files);
+        if (!done) return ExitFailed;
+        return FinishOutput(printDone);
     } catch (const std::exception& failure) {
-        // The files written before the failure are listed first; the failure's
+        // What was done before the failure is shown first; the failure's
         // message stays the last line.
-        FinishOutput([&] { PrintWritten(report); });
-        ConsoleText::ReportFailure(Program, report.FailedFileInClient, report.FailedFile, failure);
+        FinishOutput(printDone);
+        const bool restoring = command.Action == TCommand::TAction::Restore;
+        ConsoleText::ReportFailure(Program, restoring ? restored.FailedFileInClient : report.FailedFileInClient,
+                                   restoring ? restored.FailedFile : report.FailedFile, failure);
         return ExitFailed;
     }
 }

@@ -168,6 +168,10 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageLine) {
         {{"--backup=1", "x"}, "option --backup takes no value"},
         {{"x", "y"}, "more than one folder given"},
         {{"--help", "--bogus"}, "unknown option --bogus"},
+        {{"--restore"}, "no client folder given"},
+        {{"--restore", "--only", "tremble", "x"}, "options --restore and --only exclude each other"},
+        {{"--backup", "--dry-run", "--restore", "x"}, "options --restore and --backup exclude each other"},
+        {{"--dry-run=yes", "x"}, "option --dry-run takes no value"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Arguments));
@@ -176,7 +180,9 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageLine) {
         EXPECT_EQ(result.ErrLines(),
                   (std::vector<std::string>{
                       std::string("dolmen-tweaks-cli: ") + c.Problem,
-                      "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] FOLDER"}));
+                      "usage: dolmen-tweaks-cli [--only LIST | --skip LIST | --all] [--backup] [--dry-run] FOLDER",
+                      "       dolmen-tweaks-cli --restore [--dry-run] FOLDER",
+                      "       dolmen-tweaks-cli --list | --help | --version"}));
         EXPECT_EQ(result.Out, "");
     }
 }
@@ -195,6 +201,88 @@ TEST(Cli, AChatFileWithDataAfterANulByteStopsTheRunAndStays) {
                                         "В файле \"" + AnsiXml::ExpandFileName(chat.string()) +
                                             "\" после нулевого байта есть данные: файл не изменён"}));
     EXPECT_EQ(ReadBytes(chat), content);
+}
+
+// ---- Dry run and restore ----
+
+TEST(Cli, ADryRunShowsTheDiffsAndTouchesNothing) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    const TCliResult result = RunCli({"--dry-run", client.string()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(ReadTree(client), ReadTree(SampleClient()));
+    const std::vector<std::string> lines = result.OutLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "--- a/" + InClient("data/xml/effects.xml"));
+    EXPECT_EQ(lines[1], "+++ b/" + InClient("data/xml/effects.xml"));
+    EXPECT_EQ(lines.back(), "6 file(s) would change");
+    // The chat line's change, in UTF-8 with plain line ends.
+    const std::string chat = "--- a/" + InClient("data/interface/new/chat.xml") + "\n+++ b/" +
+                             InClient("data/interface/new/chat.xml") +
+                             "\n@@ -1,6 +1,6 @@\n"
+                             " <?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                             " <interface>\n"
+                             "-\t<panel id=\"chat\" x=\"0\" y=\"1\" width=\"410\" height=\"180\" transparent=\"1\" "
+                             "alpha=\"180\" resize=\"1\" texture=\"./new2/chat_bg.png\">\n"
+                             "+\t<panel id=\"chat\" x=\"0\" y=\"1\" width=\"410\" height=\"180\" transparent=\"0\" "
+                             "alpha=\"180\" resize=\"1\" texture=\"./new2/chat_bg.png\">\n"
+                             " \t\t<!-- Окно чата: вкладки и строка ввода -->\n";
+    EXPECT_NE(result.Out.find(chat), std::string::npos) << result.Out;
+    // Once run for real, a dry run finds nothing left to change.
+    ASSERT_EQ(RunCli({client.string()}).ExitCode, 0);
+    EXPECT_EQ(RunCli({"--dry-run", client.string()}).Out, "0 file(s) would change\n");
+}
+
+TEST(Cli, ADryRunFailsAsTheRunWouldAndShowsWhatCameBefore) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    fs::remove(ClientFile(client, "interface/new/inventory.xml"));
+    const auto before = ReadTree(client);
+    const TCliResult dry = RunCli({"--dry-run", "--backup", client.string()});
+    EXPECT_EQ(ReadTree(client), before);
+    const TCliResult real = RunCli({"--backup", client.string()});
+    EXPECT_EQ(dry.ExitCode, 1);
+    EXPECT_EQ(dry.Err, real.Err);
+    // The backup copy is new; the effects file changed.
+    const std::vector<std::string> lines = dry.OutLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "--- /dev/null");
+    EXPECT_EQ(lines[1], "+++ b/" + InClient("data/xml/effects.bak"));
+    EXPECT_EQ(lines.back(), "2 file(s) would change");
+}
+
+TEST(Cli, RestoreListsWhatItPutBackAndWhatItCannotUndo) {
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    ASSERT_EQ(RunCli({"--all", "--backup", client.string()}).ExitCode, 0);
+    const auto tweaked = ReadTree(client);
+    const TCliResult dry = RunCli({"--restore", "--dry-run", client.string()});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    EXPECT_EQ(dry.OutLines().back(), "11 file(s) would change");
+    EXPECT_EQ(ReadTree(client), tweaked);
+
+    const TCliResult result = RunCli({"--restore", client.string()});
+#ifdef _WIN32
+    const std::string autoreplay = "Data\\autoreplay.xml";  // as the run names it
+#else
+    const std::string autoreplay = "data/autoreplay.xml";  // the folder that matches "Data"
+#endif
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.OutLines(),
+              (std::vector<std::string>{
+                  "restored: " + InClient("data/xml/effects.xml"),
+                  "restored: " + InClient("data/interface/new/inventory.xml"),
+                  "restored: " + InClient("data/xml/location_1/environment.xml"),
+                  "restored: " + InClient("data/interface/new/enemy_info.xml"),
+                  "restored: " + InClient("data/interface/new/politics.xml"),
+                  "removed: " + autoreplay,
+                  "cannot undo:",
+                  "  " + InClient("data/interface/new/chat.xml") + ": the chat line edit keeps no backup copy",
+              }));
+    EXPECT_FALSE(fs::exists(ClientFile(client, "xml/effects.bak")));
+    EXPECT_FALSE(fs::exists(ClientFile(client, "autoreplay.xml")));
 }
 
 TEST(Cli, ListShowsEveryTweakWithItsCaption) {
