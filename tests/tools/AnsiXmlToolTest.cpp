@@ -11,6 +11,7 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/ProgramRun.h"
+#include "support/SampleClient.h"
 
 namespace {
 
@@ -108,6 +109,11 @@ TEST_F(AnsiXmlTool, UsageErrorsExitWithTwo) {
         "usage: ansixml format [--keep-whitespace] FILE",
         "       ansixml to-text IN OUT",
         "       ansixml to-binary [--wide] [--options N] IN OUT",
+        "       ansixml select [--raw] FILE PATH",
+        "       ansixml get [--raw] FILE PATH ATTR",
+        "       ansixml set FILE PATH ATTR VALUE",
+        "       ansixml remove FILE PATH [ATTR]",
+        "       ansixml edit FILE SCRIPT",
         "       ansixml --help | --version",
     };
     struct TCase {
@@ -123,6 +129,17 @@ TEST_F(AnsiXmlTool, UsageErrorsExitWithTwo) {
         {{"format", "--wide", "a"}, "unknown option --wide"},
         {{"to-binary", "--options", "-1", "a", "b"}, "--options takes a 32-bit number, not \"-1\""},
         {{"to-binary", "--options"}, "--options needs a number"},
+        {{"select", "f"}, "select takes FILE PATH"},
+        {{"select", "--wide", "f", "p"}, "unknown option --wide"},
+        {{"get", "f", "p"}, "get takes FILE PATH ATTR"},
+        {{"set", "f", "p", "a"}, "set takes FILE PATH ATTR VALUE"},
+        {{"remove", "f"}, "remove takes FILE PATH [ATTR]"},
+        {{"edit", "f"}, "edit takes FILE SCRIPT"},
+        {{"set", "--raw", "f", "p", "a"}, "unknown option --raw"},
+        {{"select", "f", "a//b"}, "the path \"a//b\" has an empty step"},
+        {{"set", "f", "p", "a b", "1"}, "the attribute name \"a b\" is no XML name"},
+        {{"set", "f", "p", "a", "\xE2\x98\x83"},
+         "the value \"\xE2\x98\x83\" holds \"\xE2\x98\x83\" (U+2603), which windows-1251 lacks"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Arguments));
@@ -136,6 +153,166 @@ TEST_F(AnsiXmlTool, UsageErrorsExitWithTwo) {
     TProgramResult help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("to-binary"), std::string::npos);
+}
+
+// ---- Selecting and editing the sample client ----
+
+// The sample client's file, copied into the test's folder under its own name.
+class AnsiXmlEdit : public AnsiXmlTool {
+protected:
+    std::string Copy(const std::string& relative) {
+        const fs::path source = AnsiXmlTest::SampleClient() / "data" / relative;
+        const std::string name = source.filename().string();
+        Write(name, AnsiXmlTest::ReadBytes(source));
+        return In(name);
+    }
+    static std::string Sample(const std::string& relative) {
+        return AnsiXmlTest::ReadBytes(AnsiXmlTest::SampleClient() / "data" / relative);
+    }
+    // The bytes with the first occurrence of what replaced by with.
+    static std::string Replaced(std::string bytes, const std::string& what, const std::string& with) {
+        const size_t at = bytes.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return at == std::string::npos ? bytes : bytes.replace(at, what.size(), with);
+    }
+};
+
+TEST_F(AnsiXmlEdit, SelectAndGetPrintWhatThePathFinds) {
+    const std::string environment = Copy("xml/location_1/environment.xml");
+    const TProgramResult day = Run({"select", environment, "Sky/type[id=day]"});
+    EXPECT_EQ(day.ExitCode, 0) << day.Err;
+    EXPECT_EQ(day.Out,
+              "<type id=\"day\" texture=\"sky/day.dds\" ambient=\"a0a0a0\" sun=\"ffffff\" duration=\"1200\">\n"
+              "\t<sun x=\"0.0\" y=\"1.0\" z=\"0.2\"/>\n\t<fog color=\"c0d0e0\"/>\n</type>\n");
+    EXPECT_EQ(Run({"get", environment, "Sky/type", "id"}).Out, "morning\nday\nevening\nnight\n");
+    EXPECT_EQ(Run({"get", environment, "/environment", "name"}).Out, "Долина Дольмена\n");
+    EXPECT_EQ(Run({"get", "--raw", environment, "/environment", "name"}).Out,
+              "\xC4\xEE\xEB\xE8\xED\xE0 "
+              "\xC4\xEE\xEB\xFC\xEC\xE5\xED\xE0\n");
+    const TProgramResult raw = Run({"select", "--raw", environment, "Fog"});
+    EXPECT_EQ(raw.Out, "<Fog start=\"120\" end=\"900\" color=\"a0b0c0\"/>\n");
+    // Nothing found is a failure that names the file.
+    const TProgramResult none = Run({"select", environment, "Sky/type[id=Day]"});
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_EQ(none.ErrLines(),
+              (std::vector<std::string>{"ansixml: " + environment, "no element matches \"Sky/type[id=Day]\""}));
+    const TProgramResult noAttribute = Run({"get", environment, "Sky/clouds", "id"});
+    EXPECT_EQ(noAttribute.ExitCode, 1);
+    EXPECT_EQ(noAttribute.LastErrorLine(), "no element that \"Sky/clouds\" finds has the attribute \"id\"");
+    EXPECT_EQ(Read("environment.xml"), Sample("xml/location_1/environment.xml"));
+}
+
+TEST_F(AnsiXmlEdit, SetAndRemoveChangeOnlyWhatTheyEdit) {
+    // The sample's files have a layout of their own: it stays, byte for byte.
+    const std::string environment = Copy("xml/location_1/environment.xml");
+    std::string expected = Sample("xml/location_1/environment.xml");
+    ASSERT_EQ(Run({"set", environment, "Sky/type[id=night]", "duration", "-5"}).ExitCode, 0);
+    expected = Replaced(expected, "sun=\"404080\" duration=\"900\"", "sun=\"404080\" duration=\"-5\"");
+    EXPECT_EQ(Read("environment.xml"), expected);
+    ASSERT_EQ(Run({"set", environment, "/environment", "name", "Ночь"}).ExitCode, 0);
+    expected = Replaced(expected, "name=\"\xC4\xEE\xEB\xE8\xED\xE0 \xC4\xEE\xEB\xFC\xEC\xE5\xED\xE0\"",
+                        "name=\"\xCD\xEE\xF7\xFC\"");
+    EXPECT_EQ(Read("environment.xml"), expected);
+    ASSERT_EQ(Run({"remove", environment, "Sky/clouds", "speed"}).ExitCode, 0);
+    expected = Replaced(expected, " speed=\"0.02\"", "");
+    EXPECT_EQ(Read("environment.xml"), expected);
+    ASSERT_EQ(Run({"remove", environment, "Sky/type[id=morning]"}).ExitCode, 0);
+    const size_t morning = expected.find("\r\n\t\t<type id=\"morning\"");
+    const size_t day = expected.find("\r\n\t\t<type id=\"day\"");
+    expected.erase(morning, day - morning);
+    EXPECT_EQ(Read("environment.xml"), expected);
+
+    // A file laid out as the library writes it is written the same way.
+    const std::string written = In("written.xml");
+    ASSERT_EQ(Run({"to-text", Copy("interface/new/inventory.xml"), written}).ExitCode, 0);
+    ASSERT_EQ(Run({"remove", written, "style[id=inventory]/label"}).ExitCode, 0);
+    const AnsiXml::XmlPtr<AnsiXml::IXmlDocument> doc = AnsiXml::CreateXmlDocument();
+    doc->LoadFromString(Sample("interface/new/inventory.xml"));
+    const auto style = doc->DocumentElement()->SelectSingleNode("style");
+    style->RemoveChild(style->SelectSingleNode("label"));
+    EXPECT_EQ(Read("written.xml"), doc->Xml());
+}
+
+TEST_F(AnsiXmlEdit, AFileIsWrittenOnlyWhenSomethingChanged) {
+    const std::string effects = Copy("xml/effects.xml");
+    const auto unchanged = [&](const std::vector<std::string>& arguments, int exitCode) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const TProgramResult result = Run(arguments);
+        EXPECT_EQ(result.ExitCode, exitCode) << result.Err;
+        EXPECT_EQ(Read("effects.xml"), Sample("xml/effects.xml"));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"effects.xml"}));
+        return result;
+    };
+    unchanged({"set", effects, "effect[id=1]", "name", "Искра"}, 0);  // as it was
+    unchanged({"remove", effects, "effect[id=1]", "tremble"}, 0);     // not there
+    unchanged({"remove", effects, "effect[id=999]"}, 0);
+    const TProgramResult none = unchanged({"set", effects, "effect[id=999]", "name", "x"}, 1);
+    EXPECT_EQ(none.LastErrorLine(), "no element matches \"effect[id=999]\"");
+    unchanged({"set", effects, "effect", "name", "\xF0\x9F\x98\x80"}, 2);
+    unchanged({"remove", effects, "/effects"}, 1);
+}
+
+TEST_F(AnsiXmlEdit, AScriptIsAppliedWholeOrNotAtAll) {
+    const std::string effects = Copy("xml/effects.xml");
+    const std::string script = Write("mod.txt",
+                                     "# Light arrows, no screen shake\r\n"
+                                     "remove effect tremble\r\n"
+                                     "set effect[id=67] effect light_arrow   # the stone arrow\r\n"
+                                     "set 'effect[name=Огонь & лёд]' name \"Огонь и \\\"лёд\\\"\"\r\n"
+                                     "remove effect[id=81]\r\n");
+    const TProgramResult result = Run({"edit", effects, script});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    const AnsiXml::XmlPtr<AnsiXml::IXmlDocument> doc = AnsiXml::CreateXmlDocument();
+    doc->SetKeepWhitespace(true);
+    doc->LoadFromString(Read("effects.xml"));
+    const auto root = doc->DocumentElement();
+    EXPECT_EQ(root->FindElement("effect", "id", AnsiXml::XmlValue::FromInt32(67))->GetAttribute("effect", ""),
+              "light_arrow");
+    EXPECT_EQ(root->FindElement("effect", "id", AnsiXml::XmlValue::FromInt32(80))->GetAttribute("name", ""),
+              "\xCE\xE3\xEE\xED\xFC \xE8 \"\xEB\xB8\xE4\"");
+    EXPECT_EQ(root->FindElement("effect", "id", AnsiXml::XmlValue::FromInt32(81)), nullptr);
+    EXPECT_EQ(Read("effects.xml").find("tremble=\"3\""), std::string::npos);
+    EXPECT_NE(Read("effects.xml")
+                  .find("<effect id=\"71\" name=\"\xC3\xF0\xE0\xE4\xE8\xED\xE0\" model=\"hailstone.x\" "
+                        "duration=\"200\" tremble=\"1\"/>"),
+              std::string::npos);  // a grandchild keeps it
+
+    // A line that fails names itself, and the file stays as it was.
+    const std::string edited = Read("effects.xml");
+    struct TCase {
+        std::string Script;
+        std::vector<std::string> Err;
+    };
+    const TCase cases[] = {
+        {"set effect a 1\nset effect[id=1]/nothing a 1\n",
+         {"ansixml: " + In("bad.txt") + ": line 2", "no element matches \"effect[id=1]/nothing\""}},
+        {"set effect a 1\n\n# fine so far\nset effect a \xE2\x98\x83\n",
+         {"ansixml: " + In("bad.txt") + ": line 4",
+          "the value \"\xE2\x98\x83\" holds \"\xE2\x98\x83\" (U+2603), which windows-1251 lacks"}},
+        {"remove /effects\n",
+         {"ansixml: " + In("bad.txt") + ": line 1", "\"/effects\" is the document element, which remove keeps"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Script);
+        const TProgramResult bad = Run({"edit", effects, Write("bad.txt", c.Script)});
+        EXPECT_EQ(bad.ExitCode, 1);
+        EXPECT_EQ(bad.ErrLines(), c.Err);
+        EXPECT_EQ(Read("effects.xml"), edited);
+    }
+    const TProgramResult missing = Run({"edit", effects, In("none.txt")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_EQ(missing.LastErrorLine().rfind("Cannot open file \"", 0), 0u);
+}
+
+TEST_F(AnsiXmlEdit, BinaryXmlStaysBinaryWithItsOptions) {
+    const std::string effects = Copy("xml/effects.xml");
+    const std::string binary = In("effects.bin");
+    ASSERT_EQ(Run({"to-binary", "--wide", "--options", "0x10", effects, binary}).ExitCode, 0);
+    ASSERT_EQ(Run({"set", binary, "effect[id=67]", "effect", "light_arrow"}).ExitCode, 0);
+    const std::string bytes = Read("effects.bin");
+    EXPECT_EQ(bytes.substr(0, 18), std::string("< binary-xml >\x11\0\0\0", 18));
+    EXPECT_EQ(Run({"get", binary, "effect[id=67]", "effect"}).Out, "light_arrow\n");
 }
 
 // ---- Faults ----
