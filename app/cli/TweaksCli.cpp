@@ -215,14 +215,19 @@ std::string RestoredLines(const char* what, const std::vector<TRestoredFile>& fi
     return text;
 }
 
-// What a restore did: the files restored and removed, then what it cannot
-// undo and why.
-void PrintRestored(const TRestoreReport& report) {
-    std::string text = RestoredLines("restored", report.Restored) + RestoredLines("removed", report.Removed);
-    if (!report.CannotUndo.empty()) text += "cannot undo:\n";
+// What a restore cannot undo, and why.
+std::string CannotUndoLines(const TRestoreReport& report) {
+    std::string text = report.CannotUndo.empty() ? "" : "cannot undo:\n";
     for (const TKeptEdit& kept : report.CannotUndo)
         text += "  " + kept.InClient + ": " + kept.Reason + "\n";
-    ConsoleText::WriteOut(text);
+    return text;
+}
+
+// What a restore did: the files restored and removed, then what it cannot
+// undo.
+void PrintRestored(const TRestoreReport& report) {
+    ConsoleText::WriteOut(RestoredLines("restored", report.Restored) + RestoredLines("removed", report.Removed) +
+                          CannotUndoLines(report));
 }
 
 // The unified diff of one file that a dry run would change, its text as
@@ -296,6 +301,7 @@ int main(int argc, char** argv) {
     const auto printDone = [&] {
         if (command.DryRun) {
             PrintChanges(overlay, folder);
+            if (command.Action == TCommand::TAction::Restore) ConsoleText::WriteOut(CannotUndoLines(restored));
         } else if (command.Action == TCommand::TAction::Restore) {
             PrintRestored(restored);
         } else {

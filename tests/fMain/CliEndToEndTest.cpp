@@ -259,7 +259,10 @@ TEST(Cli, RestoreListsWhatItPutBackAndWhatItCannotUndo) {
     const auto tweaked = ReadTree(client);
     const TCliResult dry = RunCli({"--restore", "--dry-run", client.string()});
     EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
-    EXPECT_EQ(dry.OutLines().back(), "11 file(s) would change");
+    const std::vector<std::string> dryLines = dry.OutLines();
+    ASSERT_GE(dryLines.size(), 3u);
+    EXPECT_EQ(dryLines[dryLines.size() - 3], "11 file(s) would change");
+    EXPECT_EQ(dryLines[dryLines.size() - 2], "cannot undo:");
     EXPECT_EQ(ReadTree(client), tweaked);
 
     const TCliResult result = RunCli({"--restore", client.string()});
