@@ -7,6 +7,7 @@
 // Exit status: 0 when the run (or restore) finished, 1 when it failed (the
 // failure's message is the last line on stderr, after a line naming the
 // file), 2 for a usage error.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -233,7 +234,9 @@ void PrintRestored(const TRestoreReport& report) {
 // The unified diff of one file that a dry run would change, its text as
 // UTF-8 with CR LF as plain line ends; a file holding NUL bytes is binary.
 std::string ChangeDiff(const TOverlayFiles::TChange& change, const TClientFolder& client) {
-    const std::string name = client.InClient(change.Path);
+    // Diffs name files with "/", also on Windows.
+    std::string name = client.InClient(change.Path);
+    std::replace(name.begin(), name.end(), '\\', '/');
     const std::string before = change.Before ? "a/" + name : "/dev/null";
     const std::string after = change.After ? "b/" + name : "/dev/null";
     const std::string& oldBytes = change.Before ? *change.Before : std::string();

@@ -214,24 +214,27 @@ TEST(Cli, ADryRunShowsTheDiffsAndTouchesNothing) {
     EXPECT_EQ(ReadTree(client), ReadTree(SampleClient()));
     const std::vector<std::string> lines = result.OutLines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "--- a/" + InClient("data/xml/effects.xml"));
-    EXPECT_EQ(lines[1], "+++ b/" + InClient("data/xml/effects.xml"));
+    EXPECT_EQ(lines[0], "--- a/data/xml/effects.xml");
+    EXPECT_EQ(lines[1], "+++ b/data/xml/effects.xml");
     EXPECT_EQ(lines.back(), "6 file(s) would change");
     // The chat line's change, in UTF-8 with plain line ends.
-    const std::string chat = "--- a/" + InClient("data/interface/new/chat.xml") + "\n+++ b/" +
-                             InClient("data/interface/new/chat.xml") +
-                             "\n@@ -1,6 +1,6 @@\n"
-                             " <?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-                             " <interface>\n"
-                             "-\t<panel id=\"chat\" x=\"0\" y=\"1\" width=\"410\" height=\"180\" transparent=\"1\" "
-                             "alpha=\"180\" resize=\"1\" texture=\"./new2/chat_bg.png\">\n"
-                             "+\t<panel id=\"chat\" x=\"0\" y=\"1\" width=\"410\" height=\"180\" transparent=\"0\" "
-                             "alpha=\"180\" resize=\"1\" texture=\"./new2/chat_bg.png\">\n"
-                             " \t\t<!-- Окно чата: вкладки и строка ввода -->\n";
-    EXPECT_NE(result.Out.find(chat), std::string::npos) << result.Out;
+    const std::string chat =
+        "--- a/data/interface/new/chat.xml\n+++ b/data/interface/new/chat.xml\n"
+        "@@ -1,6 +1,6 @@\n"
+        " <?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+        " <interface>\n"
+        "-\t<panel id=\"chat\" x=\"0\" y=\"1\" width=\"410\" height=\"180\" transparent=\"1\" "
+        "alpha=\"180\" resize=\"1\" texture=\"./new2/chat_bg.png\">\n"
+        "+\t<panel id=\"chat\" x=\"0\" y=\"1\" width=\"410\" height=\"180\" transparent=\"0\" "
+        "alpha=\"180\" resize=\"1\" texture=\"./new2/chat_bg.png\">\n"
+        " \t\t<!-- Окно чата: вкладки и строка ввода -->\n";
+    std::string out;  // with plain line ends, also on Windows
+    for (const std::string& line : lines)
+        out += line + "\n";
+    EXPECT_NE(out.find(chat), std::string::npos) << result.Out;
     // Once run for real, a dry run finds nothing left to change.
     ASSERT_EQ(RunCli({client.string()}).ExitCode, 0);
-    EXPECT_EQ(RunCli({"--dry-run", client.string()}).Out, "0 file(s) would change\n");
+    EXPECT_EQ(RunCli({"--dry-run", client.string()}).OutLines(), std::vector<std::string>{"0 file(s) would change"});
 }
 
 TEST(Cli, ADryRunFailsAsTheRunWouldAndShowsWhatCameBefore) {
@@ -248,7 +251,7 @@ TEST(Cli, ADryRunFailsAsTheRunWouldAndShowsWhatCameBefore) {
     const std::vector<std::string> lines = dry.OutLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "--- /dev/null");
-    EXPECT_EQ(lines[1], "+++ b/" + InClient("data/xml/effects.bak"));
+    EXPECT_EQ(lines[1], "+++ b/data/xml/effects.bak");
     EXPECT_EQ(lines.back(), "2 file(s) would change");
 }
 
