@@ -16,6 +16,7 @@ namespace {
 using namespace DolmenTweaks;
 using namespace DolmenTweaksTest;
 
+#ifndef _WIN32  // the expected trees name the auto-reply file as a case-sensitive system finds it
 // The overlay's files as a tree below the client folder, like ReadTree: the
 // disk's files with the overlay's changes on top.
 std::map<std::string, std::string> OverlaidTree(const fs::path& client, const TOverlayFiles& overlay) {
@@ -33,7 +34,6 @@ std::map<std::string, std::string> OverlaidTree(const fs::path& client, const TO
     return tree;
 }
 
-#ifndef _WIN32  // the expected trees name the auto-reply file as a case-sensitive system finds it
 TEST(TweakDryRun, HoldsWhatTheRunWritesAndLeavesTheDiskAsItWas) {
     struct TCase {
         const char* Expected;
