@@ -7,6 +7,7 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/AllocationHooks.h"
+#include "support/SampleClient.h"
 
 namespace {
 
@@ -74,10 +75,8 @@ TEST(AllocationFailure, EveryAllocationOfASaveOrACopyMayFail) {
     FailEachAllocationOf("xml", [&] { (void)doc->Xml(); });
     FailEachAllocationOf("binary", [&] { (void)doc->BinaryString(); });
     FailEachAllocationOf("clone", [&] { (void)doc->CloneNode(true); });
-    const fs::path dir = fs::temp_directory_path() / "allocation-failure";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path path = dir / "saved.xml";
+    const AnsiXmlTest::TTempFolder folder;
+    const fs::path path = folder.Path() / "saved.xml";
     { std::ofstream(path, std::ios::binary) << "old"; }
     FailEachAllocationOf("save", [&] {
         try {
@@ -89,9 +88,8 @@ TEST(AllocationFailure, EveryAllocationOfASaveOrACopyMayFail) {
             throw;
         }
     });
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
-    EXPECT_EQ(doc->Xml(), xml);                                                          // the document is intact
-    fs::remove_all(dir);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);  // no temporary left
+    EXPECT_EQ(doc->Xml(), xml);  // the document is intact
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model/XmlNodes.h"
 #include "support/AllocationHooks.h"
 #include "support/Failures.h"
+#include "support/SampleClient.h"
 #include "support/TreeDump.h"
 #include "values/BinaryXml.h"
 
@@ -434,7 +435,8 @@ TEST(BinaryXml, BucketCountIsBoundedByTheDefaultOrTheNames) {
 }
 
 TEST(BinaryXml, SaveBinaryReplacesTheFileAndLoadReadsItBack) {
-    std::string path = ::testing::TempDir() + "binary-save.xml";
+    const AnsiXmlTest::TTempFolder folder;
+    const std::string path = (folder.Path() / "binary-save.xml").string();
     XmlPtr<IXmlDocument> doc = FreshDocument("<a x=\"1\"/>");
     doc->SaveBinary(path, 0);
     XmlPtr<IXmlDocument> back = LoadXmlDocument(path);

@@ -14,6 +14,7 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/Growth.h"
+#include "support/SampleClient.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -311,8 +312,9 @@ const std::vector<THostileInput>& HostileInputs() {
 }
 
 TEST(HostileInput, EveryLoadStaysWithinTheMemoryItsInputPromises) {
+    const AnsiXmlTest::TTempFolder folder;  // of this run alone: test runs may overlap
     for (const THostileInput& input : HostileInputs()) {
-        const fs::path path = fs::path(::testing::TempDir()) / (std::string("hostile-") + input.Name);
+        const fs::path path = folder.Path() / input.Name;
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             input.Write(out);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnsiXml/AnsiXml.h"
+#include "support/SampleClient.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ using namespace AnsiXml;
 namespace fs = std::filesystem;
 
 TEST(Threads, EachThreadWorksOnItsOwnDocumentsAndTables) {
-    const fs::path dir = fs::temp_directory_path() / "ansixml-threads";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const AnsiXmlTest::TTempFolder folder;
+    const fs::path& dir = folder.Path();
     constexpr int ThreadCount = 4;
     std::vector<std::string> results(ThreadCount);
     std::vector<std::thread> threads;
@@ -44,7 +44,6 @@ TEST(Threads, EachThreadWorksOnItsOwnDocumentsAndTables) {
     for (int t = 0; t < ThreadCount; ++t) {
         EXPECT_NE(results[static_cast<size_t>(t)].find("<thread n=\"" + std::to_string(t) + "\"/>"), std::string::npos);
     }
-    fs::remove_all(dir);
 }
 
 TEST(Threads, ReferencesMayBeDroppedOnAnotherThread) {
