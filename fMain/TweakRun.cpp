@@ -142,17 +142,35 @@ bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderM
     TTweakReport localReport;
     TTweakReport& done = report ? *report : localReport;
     const TClientFolder client(inputs.FolderText);
-    for (const TTweakDef& step : TweakDefs) {
-        if (!inputs.Tweaks[step.Tweak]) continue;
-        const std::string path = client.FilePath(step.File);
-        std::string file;
+    // Runs action; a failure notes file, the file it was at, in the report.
+    const auto at = [&](std::string& file, const auto& action) {
         try {
-            RunStep(step, path, inputs.MakeBackups, done, file, files);
+            action();
         } catch (...) {
             done.FailedFile = file;
             done.FailedFileInClient = client.InClient(file);
             throw;
         }
+    };
+    // The files that steps write without reading them first are looked at
+    // before any step runs, so that a symbolic link among them stops the run
+    // with nothing written at all.
+    for (const TTweakDef& step : TweakDefs) {
+        if (!inputs.Tweaks[step.Tweak]) continue;
+        const std::string path = client.FilePath(step.File);
+        std::string unread;
+        if (step.Edit.NewDocument) {
+            unread = path;
+        } else if (step.Edit.Document && inputs.MakeBackups) {
+            unread = BackupPath(path);
+        }
+        if (!unread.empty()) at(unread, [&] { RefuseLink(files, unread); });
+    }
+    for (const TTweakDef& step : TweakDefs) {
+        if (!inputs.Tweaks[step.Tweak]) continue;
+        const std::string path = client.FilePath(step.File);
+        std::string file;
+        at(file, [&] { RunStep(step, path, inputs.MakeBackups, done, file, files); });
     }
     return true;
 }

@@ -367,7 +367,9 @@ TEST(CliFaults, LinksOutOfTheClientAreRefusedBeforeAnythingIsWritten) {
     const fs::path client = CopySampleClient(temp);
     WriteBytes(temp.Path() / "victim.txt", "the player's own file");
     fs::create_symlink(temp.Path() / "victim.txt", ClientFile(client, "autoreplay.xml"));
+    const auto before = ReadTree(client);
     const TCliResult result = RunCli({"--all", client.string()});
+    EXPECT_EQ(ReadTree(client), before);  // no step ran, the first ones included
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.LastErrorLine(),
               "Файл \"" + AnsiXml::ExpandFileName(ClientFile(client, "autoreplay.xml").string()) +
