@@ -10,7 +10,7 @@
 
 #include "AnsiXml/XmlInterfaces.h"
 #include "AnsiXml/XmlValue.h"
-#include "model/XmlPool.h"
+#include "values/XmlPool.h"
 
 namespace AnsiXml {
 
@@ -47,7 +47,7 @@ public:
     void Release() noexcept override;
     TXmlBase* ImplementingObject() noexcept override { return this; }
 
-    // Library objects live in the small-block pool (model/XmlPool.h); the
+    // Library objects live in the small-block pool (values/XmlPool.h); the
     // virtual destructor hands the most derived object's size to delete.
     static void* operator new(size_t size) { return PoolAllocate(size); }
     // Gives the object's block back to the pool.

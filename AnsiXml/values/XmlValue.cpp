@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "model/XmlPool.h"
+#include "values/XmlPool.h"
 
 namespace AnsiXml {
 

@@ -1,6 +1,6 @@
 // The small-block pool: pages of one size class each, owned by a thread,
 // with a free list per page; pages are kept for the life of the process.
-#include "model/XmlPool.h"
+#include "values/XmlPool.h"
 
 #include <cstdint>
 #include <mutex>
