@@ -5,6 +5,7 @@
 
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlError.h"
+#include "AnsiXml/XmlNames.h"
 #include "model/XmlNodes.h"
 
 namespace AnsiXml {

@@ -11,46 +11,9 @@
 #include "model/XmlAttrIndex.h"
 #include "model/XmlNodes.h"
 #include "text/XmlSource.h"
+#include "values/NameClasses.h"
 
 namespace AnsiXml {
-
-// ---- Name rules ---------------------------------------------------------------
-
-namespace {
-
-enum : unsigned char { NameStart = 1, NamePart = 2 };
-
-// Per byte: may it begin a name, may it continue one.
-const std::array<unsigned char, 256>& NameClasses() {
-    static const std::array<unsigned char, 256> classes = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 0; c < 256; ++c) {
-            auto b = static_cast<unsigned char>(c);
-            if (b == '_' || IsCharAlpha1251(b)) t[b] |= NameStart;
-            if (b == '-' || b == '.' || b == ':' || b == '_' || IsCharAlphaNumeric1251(b)) t[b] |= NamePart;
-        }
-        return t;
-    }();
-    return classes;
-}
-
-}  // namespace
-
-bool IsNameStartChar(unsigned char c) noexcept {
-    return (NameClasses()[c] & NameStart) != 0;
-}
-
-bool IsNameChar(unsigned char c) noexcept {
-    return (NameClasses()[c] & NamePart) != 0;
-}
-
-bool IsXmlName(std::string_view name) noexcept {
-    if (name.empty() || !IsNameStartChar(static_cast<unsigned char>(name[0]))) return false;
-    for (size_t i = 1; i < name.size(); ++i) {
-        if (!IsNameChar(static_cast<unsigned char>(name[i]))) return false;
-    }
-    return true;
-}
 
 // ---- TXmlStmSource ------------------------------------------------------------
 
@@ -213,6 +176,7 @@ private:
     TXmlSource& Src_;
     TXmlNameTable& Names_;
     bool Keep_;
+    const TNameClasses& Classes_ = NameClasses();
     std::string Text_;  // texts, values, comments, CDATA, instruction data
     std::string Name_;  // names cut by a window's end, reference names and digits
     TXmlAttrIndex AttrIndex_;
@@ -262,7 +226,7 @@ void TXmlParser::SkipBlanks() {
 // A name; the view stays valid until the next name is read. The hash of the
 // name table is computed on the way.
 std::string_view TXmlParser::ReadName(uint32_t& hash) {
-    const auto& classes = NameClasses();
+    const TNameClasses& classes = Classes_;
     if (!(classes[Src_.CurrentChar()] & NameStart)) Src_.Fail("Имя должно начинаться с буквы или \"_\"");
     uint32_t h = 0;
     const char* start = Src_.Cur();
@@ -464,7 +428,7 @@ constexpr std::array<bool, 256> ValueStops = [] {
 // of ReadAttributes read it, failures included. The current character begins
 // a name.
 bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
-    const auto& classes = NameClasses();
+    const TNameClasses& classes = Classes_;
     const char* name = Src_.Cur();
     const char* end = Src_.End();
     uint32_t hash = static_cast<unsigned char>(*name);
@@ -490,7 +454,7 @@ bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
 }
 
 void TXmlParser::ReadAttributes(TXmlNode& node) {
-    const auto& classes = NameClasses();
+    const TNameClasses& classes = Classes_;
     AttrIndex_.Begin();
     SkipBlanks();
     while (!Src_.AtEnd() && (classes[Src_.CurrentChar()] & NameStart)) {

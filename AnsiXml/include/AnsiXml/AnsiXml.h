@@ -7,6 +7,7 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlInterfaces.h"
 #include "AnsiXml/XmlLimits.h"
+#include "AnsiXml/XmlNames.h"
 #include "AnsiXml/XmlPtr.h"
 #include "AnsiXml/XmlResources.h"
 #include "AnsiXml/XmlStream.h"

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "AnsiXml/AnsiXmlExport.h"
+#include "AnsiXml/XmlNames.h"
 #include "AnsiXml/XmlPtr.h"
 #include "AnsiXml/XmlValue.h"
 
@@ -426,16 +427,5 @@ ANSIXML_EXPORT XmlPtr<IXmlDocument> CreateXmlDocument(std::string_view rootName 
                                                       const XmlPtr<IXmlNameTable>& nameTable = nullptr);
 // A new document on DefaultNameTable loaded from the file.
 ANSIXML_EXPORT XmlPtr<IXmlDocument> LoadXmlDocument(std::string_view fileName);
-
-// ----------------------------------------------------------------------------
-// Name rules
-// ----------------------------------------------------------------------------
-
-// True for "_" and for a windows-1251 letter.
-ANSIXML_EXPORT bool IsNameStartChar(unsigned char c) noexcept;
-// True for "-", ".", ":", "_", a letter or a digit.
-ANSIXML_EXPORT bool IsNameChar(unsigned char c) noexcept;
-// True for a non-empty name that follows the two rules above.
-ANSIXML_EXPORT bool IsXmlName(std::string_view name) noexcept;
 
 }  // namespace AnsiXml
