@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "fMain/win32/WideText.h"
+#include "AnsiXml/CodePage.h"
 
 namespace DolmenTweaks::Win32 {
 
@@ -11,7 +11,7 @@ namespace DolmenTweaks::Win32 {
 
 std::string ProgramFileNameOf(std::wstring_view modulePath) {
     const size_t slash = modulePath.find_last_of(L"\\/");
-    return Utf8OfWide(slash == std::wstring_view::npos ? modulePath : modulePath.substr(slash + 1));
+    return AnsiXml::WideToUtf8(slash == std::wstring_view::npos ? modulePath : modulePath.substr(slash + 1));
 }
 
 std::string ProgramFileName() {
@@ -33,7 +33,8 @@ void ShowFailureReport(TWin32Platform& platform, HWND owner, const std::exceptio
 }
 
 void ShowModelMessage(TWin32Platform& platform, HWND owner, const TMessage& message) {
-    platform.ShowMessage(owner, WideOfUtf8(message.Text), WideOfUtf8(message.Caption), MB_OK | MB_ICONERROR);
+    platform.ShowMessage(owner, AnsiXml::Utf8ToWide(message.Text), AnsiXml::Utf8ToWide(message.Caption),
+                         MB_OK | MB_ICONERROR);
 }
 
 }  // namespace DolmenTweaks::Win32

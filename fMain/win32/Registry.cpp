@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "AnsiXml/CodePage.h"
 #include "fMain/InstallFolder.h"
-#include "fMain/win32/WideText.h"
 
 namespace DolmenTweaks::Win32 {
 
@@ -89,15 +89,15 @@ std::wstring ReadRegistryString(HKEY root, std::wstring_view keyPath, std::wstri
 
 std::wstring InstallFolderAt(HKEY root, std::wstring_view keyPath) {
     for (const REGSAM view : Views) {
-        const std::wstring value = ReadRegistryString(root, keyPath, ToWide(UninstallValueName), view);
-        std::u16string folder = InstallFolderFromUninstallString(ToUtf16(value));
-        if (!folder.empty()) return ToWide(folder);
+        const std::wstring value = ReadRegistryString(root, keyPath, AnsiXml::Utf16ToWide(UninstallValueName), view);
+        std::u16string folder = InstallFolderFromUninstallString(AnsiXml::WideToUtf16(value));
+        if (!folder.empty()) return AnsiXml::Utf16ToWide(folder);
     }
     return {};
 }
 
 std::wstring GetInstallFolder() {
-    return InstallFolderAt(HKEY_LOCAL_MACHINE, ToWide(UninstallKeyPath));
+    return InstallFolderAt(HKEY_LOCAL_MACHINE, AnsiXml::Utf16ToWide(UninstallKeyPath));
 }
 
 }  // namespace DolmenTweaks::Win32

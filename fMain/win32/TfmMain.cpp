@@ -1,10 +1,10 @@
 // The settings window fmMain as a plain Win32 window.
 #include "fMain/win32/TfmMain.h"
 
+#include "AnsiXml/CodePage.h"
 #include "fMain/TweakError.h"
 #include "fMain/win32/Application.h"
 #include "fMain/win32/Resources.h"
-#include "fMain/win32/WideText.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -96,7 +96,7 @@ bool HasCyrillicFace(const wchar_t* face) {
 LOGFONTW WindowFontFace() {
     static const LOGFONTW face = [] {
         LOGFONTW font = {};
-        const std::wstring modelFace = WideOfUtf8(MainWindowDef.FontFace);
+        const std::wstring modelFace = AnsiXml::Utf8ToWide(MainWindowDef.FontFace);
         if (HasCyrillicFace(modelFace.c_str())) {
             lstrcpynW(font.lfFaceName, modelFace.c_str(), LF_FACESIZE);
             font.lfCharSet = RUSSIAN_CHARSET;
@@ -165,7 +165,7 @@ std::wstring WindowText(HWND window) {
 
 // The window class's name: the model's class name.
 const std::wstring& MainWindowClass() {
-    static const std::wstring name = WideOfUtf8(MainWindowDef.ClassName);
+    static const std::wstring name = AnsiXml::Utf8ToWide(MainWindowDef.ClassName);
     return name;
 }
 
@@ -211,8 +211,9 @@ TfmMain::TfmMain(TWin32Platform& platform, HINSTANCE instance) : Platform_(platf
     const SIZE size = WindowSizeFor(Scale(MainWindowDef.ClientWidth, screenDpi),
                                     Scale(MainWindowDef.ClientHeight, screenDpi), screenDpi);
     // WM_NCCREATE puts the window into Handle_.
-    CreateWindowExW(WindowExStyle, MainWindowClass().c_str(), WideOfUtf8(MainWindowDef.Title).c_str(), WindowStyle,
-                    MainWindowDef.Left, MainWindowDef.Top, size.cx, size.cy, nullptr, nullptr, instance, this);
+    CreateWindowExW(WindowExStyle, MainWindowClass().c_str(), AnsiXml::Utf8ToWide(MainWindowDef.Title).c_str(),
+                    WindowStyle, MainWindowDef.Left, MainWindowDef.Top, size.cx, size.cy, nullptr, nullptr, instance,
+                    this);
     if (Handle_ == nullptr) throw ETweakError("Cannot create the settings window");
     // A dialog's system menu: Move and Close only.
     if (const HMENU menu = GetSystemMenu(Handle_, FALSE); menu != nullptr) {
@@ -248,8 +249,8 @@ void TfmMain::CreateControls() {
     for (const TControlDef& def : ControlDefs()) {
         const DWORD exStyle = def.Kind == TControlKind::Edit ? WS_EX_CLIENTEDGE : 0;
         const HWND control =
-            CreateWindowExW(exStyle, ClassOf(def.Kind), WideOfUtf8(def.Caption).c_str(), StyleOf(def), def.Place.Left,
-                            def.Place.Top, def.Place.Width, def.Place.Height, Handle_,
+            CreateWindowExW(exStyle, ClassOf(def.Kind), AnsiXml::Utf8ToWide(def.Caption).c_str(), StyleOf(def),
+                            def.Place.Left, def.Place.Top, def.Place.Width, def.Place.Height, Handle_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(def.Control))), instance, nullptr);
         if (control == nullptr) throw ETweakError("Cannot create the settings window's controls");
         Controls_[static_cast<size_t>(def.Control)] = control;
@@ -349,11 +350,11 @@ void TfmMain::Command(int id, int notification, HWND control) {
 // ---- IWindowShell ----
 
 std::string TfmMain::Text(TControl control) const {
-    return Utf8OfWide(WindowText(Control(control)));
+    return AnsiXml::WideToUtf8(WindowText(Control(control)));
 }
 
 void TfmMain::SetText(TControl control, const std::string& text) {
-    SetWindowTextW(Control(control), WideOfUtf8(text).c_str());
+    SetWindowTextW(Control(control), AnsiXml::Utf8ToWide(text).c_str());
 }
 
 bool TfmMain::IsTicked(TControl control) const {
@@ -370,13 +371,13 @@ void TfmMain::ShowMessage(const TMessage& message) {
 
 std::optional<std::string> TfmMain::ChooseFolder(const std::string& caption, const std::string& initial) {
     const std::optional<std::wstring> chosen =
-        Platform_.BrowseForFolder(Handle_, WideOfUtf8(caption), WideOfUtf8(initial));
+        Platform_.BrowseForFolder(Handle_, AnsiXml::Utf8ToWide(caption), AnsiXml::Utf8ToWide(initial));
     if (!chosen) return std::nullopt;
-    return Utf8OfWide(*chosen);
+    return AnsiXml::WideToUtf8(*chosen);
 }
 
 std::string TfmMain::InstallFolder() {
-    return Utf8OfWide(Platform_.InstallFolder());
+    return AnsiXml::WideToUtf8(Platform_.InstallFolder());
 }
 
 std::string TfmMain::ProgramFileName() const {

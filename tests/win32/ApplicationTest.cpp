@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
+#include "AnsiXml/CodePage.h"
 #include "Win32TestKit.h"
 #include "fMain/WindowModel.h"
 #include "fMain/win32/Application.h"
 #include "fMain/win32/TfmMain.h"
-#include "fMain/win32/WideText.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(Application, TheProgramsFileNameFollowsTheLastSeparatorOfItsPath) {
         {L"DolmenTweaks.exe", "DolmenTweaks.exe"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramFileNameOf(c.Path), c.FileName) << Utf8OfWide(c.Path);
+        EXPECT_EQ(ProgramFileNameOf(c.Path), c.FileName) << AnsiXml::WideToUtf8(c.Path);
     EXPECT_EQ(DolmenTweaks::ApplicationTitle(ProgramFileName()), "Dolmentweakswin32tests");
 }
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "AnsiXml/CodePage.h"
 #include "Win32TestKit.h"
 #include "fMain/InstallFolder.h"
 #include "fMain/WindowModel.h"
 #include "fMain/win32/Resources.h"
 #include "fMain/win32/TfmMain.h"
-#include "fMain/win32/WideText.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
     TRecordingPlatform Quiet;
     TfmMain Owner{Quiet, GetModuleHandleW(nullptr)};
     TShellPlatform Shell;
-    const std::wstring Caption = WideOfUtf8(DolmenTweaks::FolderChooserCaption);
+    const std::wstring Caption = AnsiXml::Utf8ToWide(DolmenTweaks::FolderChooserCaption);
 
     void SetUp() override { Owner.Show(SW_SHOWNOACTIVATE); }
 };
@@ -42,7 +42,7 @@ TEST_F(ShellBrowser, ConfirmingGivesTheInitialFolderAndARootKeepsItsBackslash) {
     wchar_t system[MAX_PATH] = {};
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     for (const std::wstring& folder : {std::wstring(system), std::wstring(L"C:\\")}) {
-        SCOPED_TRACE(Utf8OfWide(folder));
+        SCOPED_TRACE(AnsiXml::WideToUtf8(folder));
         const TDialogCloser closer(IDOK);
         const std::optional<std::wstring> chosen = Shell.BrowseForFolder(Owner.Handle(), Caption, folder);
         ASSERT_TRUE(closer.Seen());
@@ -143,7 +143,8 @@ public:
                     auto& s = *reinterpret_cast<TSearch*>(data);
                     DWORD owner = 0;
                     GetWindowThreadProcessId(window, &owner);
-                    if (owner != s.ProcessId || ClassOf(window) != WideOfUtf8(DolmenTweaks::MainWindowDef.ClassName) ||
+                    if (owner != s.ProcessId ||
+                        ClassOf(window) != AnsiXml::Utf8ToWide(DolmenTweaks::MainWindowDef.ClassName) ||
                         !IsWindowVisible(window)) {
                         return TRUE;
                     }
@@ -169,7 +170,7 @@ private:
 };
 
 TEST(Program, StartsWithTheRegistrysFolderAndEndsWhenClosed) {
-    TTestKey entry(ToWide(DolmenTweaks::UninstallKeyPath));
+    TTestKey entry(AnsiXml::Utf16ToWide(DolmenTweaks::UninstallKeyPath));
     const bool installed = entry.Exists(KEY_WOW64_32KEY) || entry.Exists(KEY_WOW64_64KEY);
     const bool written = !installed && entry.SetString(KEY_WOW64_32KEY, L"UninstallString",
                                                        L"\"C:\\Игры\\Dolmen Online\\unins000.exe\" /SILENT");

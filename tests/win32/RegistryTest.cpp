@@ -2,10 +2,10 @@
 // and the 64-bit views of HKEY_LOCAL_MACHINE\SOFTWARE.
 #include <gtest/gtest.h>
 
+#include "AnsiXml/CodePage.h"
 #include "Win32TestKit.h"
 #include "fMain/InstallFolder.h"
 #include "fMain/win32/Registry.h"
-#include "fMain/win32/WideText.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_F(Registry, The32BitViewComesFirstAndThe64BitOneStandsIn) {
 }
 
 TEST_F(Registry, GetInstallFolderReadsTheClientsUninstallEntry) {
-    TTestKey entry(ToWide(DolmenTweaks::UninstallKeyPath));
+    TTestKey entry(AnsiXml::Utf16ToWide(DolmenTweaks::UninstallKeyPath));
     if (entry.Exists(KEY_WOW64_32KEY) || entry.Exists(KEY_WOW64_64KEY)) {
         GTEST_SKIP() << "the client is installed here; its entry stays untouched";
     }

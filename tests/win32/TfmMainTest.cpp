@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlStream.h"
 #include "Win32TestKit.h"
 #include "fMain/WindowModel.h"
 #include "fMain/win32/TfmMain.h"
-#include "fMain/win32/WideText.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ LONG Scaled(LONG length) {
 
 TEST_F(Window, IsAFixedDialogFrameWithAnEmptyTitleAtItsStartPosition) {
     const HWND window = Form->Handle();
-    EXPECT_EQ(ClassOf(window), WideOfUtf8(MainWindowDef.ClassName));
-    EXPECT_EQ(TextOf(window), WideOfUtf8(MainWindowDef.Title));
+    EXPECT_EQ(ClassOf(window), AnsiXml::Utf8ToWide(MainWindowDef.ClassName));
+    EXPECT_EQ(TextOf(window), AnsiXml::Utf8ToWide(MainWindowDef.Title));
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
@@ -109,7 +109,7 @@ TEST_F(Window, ControlsShowTheModel) {
         EXPECT_EQ(GetParent(control), Form->Handle());
         EXPECT_EQ(GetDlgCtrlID(control), ControlId(def.Control));
         EXPECT_EQ(ClassOf(control), def.Kind == TControlKind::Edit ? L"Edit" : L"Button");
-        EXPECT_EQ(TextOf(control), WideOfUtf8(def.Caption));
+        EXPECT_EQ(TextOf(control), AnsiXml::Utf8ToWide(def.Caption));
 
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
         if (def.Kind != TControlKind::Edit) {
@@ -165,8 +165,8 @@ TEST_F(Window, FontIsMsSansSerifOrTheMessageBoxFontInItsStead) {
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     const std::wstring face = font.lfFaceName;
-    EXPECT_TRUE(face == WideOfUtf8(MainWindowDef.FontFace) || face == metrics.lfMessageFont.lfFaceName)
-        << Utf8OfWide(face);
+    EXPECT_TRUE(face == AnsiXml::Utf8ToWide(MainWindowDef.FontFace) || face == metrics.lfMessageFont.lfFaceName)
+        << AnsiXml::WideToUtf8(face);
 }
 
 TEST_F(Window, NoControlAnswersToTheIdsOfEnterAndEscape) {
@@ -249,7 +249,7 @@ TEST_F(Window, TicksAndTheFolderReachTheModel) {
 
 TEST_F(Window, OkWithoutAFolderShowsTheFolderMessageAndStaysOpen) {
     for (const std::wstring folder : {L"", L"   ", L"C:\\no such folder here"}) {
-        SCOPED_TRACE(Utf8OfWide(folder));
+        SCOPED_TRACE(AnsiXml::WideToUtf8(folder));
         Platform.Messages.clear();
         SetFolder(folder);
         Click(Of(TControl::btnOK));
@@ -287,9 +287,10 @@ TEST_F(Window, AFailingRunShowsTheFailureReportAndStaysOpen) {
     Click(Of(TControl::btnOK));
     ASSERT_EQ(Platform.Messages.size(), 1u);
     const TShownMessage& report = Platform.Messages[0];
-    const std::wstring start =
-        L"Cannot open file \"" + WideOfUtf8(AnsiXml::ExpandFileName(Utf8OfWide(inventory.wstring()))) + L"\". ";
-    EXPECT_EQ(report.Text.rfind(start, 0), 0u) << Utf8OfWide(report.Text);
+    const std::wstring start = L"Cannot open file \"" +
+                               AnsiXml::Utf8ToWide(AnsiXml::ExpandFileName(AnsiXml::WideToUtf8(inventory.wstring()))) +
+                               L"\". ";
+    EXPECT_EQ(report.Text.rfind(start, 0), 0u) << AnsiXml::WideToUtf8(report.Text);
     EXPECT_GT(report.Text.size(), start.size() + 1);
     EXPECT_EQ(report.Text.back(), L'.');
     EXPECT_EQ(report.Caption, L"Dolmentweakswin32tests");
@@ -332,7 +333,7 @@ TEST_F(Window, FolderBrowserIsOwnedByTheWindowAndGetsTheModelsCaptionAndFolder) 
     Click(Of(TControl::btnSelectDir));
     ASSERT_EQ(Platform.Browses.size(), 1u);
     EXPECT_EQ(Platform.Browses[0].Owner, Form->Handle());
-    EXPECT_EQ(Platform.Browses[0].Caption, WideOfUtf8(FolderChooserCaption));
+    EXPECT_EQ(Platform.Browses[0].Caption, AnsiXml::Utf8ToWide(FolderChooserCaption));
     EXPECT_EQ(Platform.Browses[0].Initial, temp.Path().wstring());
     EXPECT_EQ(TextOf(Of(TControl::edAP)), text);  // cancelled: untouched
 }

@@ -46,7 +46,7 @@ bool PutConsole(std::FILE* stream, std::string_view utf8, bool& failed) {
     DWORD mode = 0;
     if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
     std::fflush(stream);
-    const std::u16string wide = AnsiXml::Utf8ToUtf16(utf8);
+    const std::wstring wide = AnsiXml::Utf8ToWide(utf8);
     DWORD written = 0;
     failed =
         !wide.empty() && (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ||
@@ -68,9 +68,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide != nullptr) {
         for (int i = 0; i < count; ++i) {
-            std::wstring_view arg(wide[i]);
-            arguments.push_back(
-                AnsiXml::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(arg.data()), arg.size())));
+            arguments.push_back(AnsiXml::WideToUtf8(wide[i]));
         }
         LocalFree(wide);
     }

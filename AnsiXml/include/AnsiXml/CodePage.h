@@ -50,4 +50,28 @@ ANSIXML_EXPORT unsigned char LowerCase1251(unsigned char c) noexcept;
 // True when both texts are equal ignoring letter case, Latin and Cyrillic.
 ANSIXML_EXPORT bool SameText1251(std::string_view a, std::string_view b) noexcept;
 
+#ifdef _WIN32
+// ----------------------------------------------------------------------------
+// Wide text (Windows): the W functions take wchar_t, which is UTF-16 there
+// ----------------------------------------------------------------------------
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the W functions take UTF-16");
+
+// The wide form of UTF-16 text, and back: the same code units.
+inline std::wstring Utf16ToWide(std::u16string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
+inline std::u16string WideToUtf16(std::wstring_view text) {
+    return std::u16string(text.begin(), text.end());
+}
+// The wide form of UTF-8 text (an invalid byte becomes U+FFFD), and back (an
+// unpaired surrogate becomes U+FFFD).
+inline std::wstring Utf8ToWide(std::string_view text) {
+    return Utf16ToWide(Utf8ToUtf16(text));
+}
+inline std::string WideToUtf8(std::wstring_view text) {
+    return Utf16ToUtf8(WideToUtf16(text));
+}
+#endif
+
 }  // namespace AnsiXml
