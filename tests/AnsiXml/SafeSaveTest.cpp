@@ -13,14 +13,15 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlStream.h"
 #include "support/Failures.h"
+#include "support/FileFaults.h"
 #include "support/SaveInProgress.h"
 #include "support/SystemReasons.h"
-#include "text/FileFaults.h"
 
 #ifdef _WIN32
 #include "WinApi.h"
@@ -45,11 +46,12 @@ using AnsiXmlTest::TSaveInProgress;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using AnsiXml::EXmlError;
-using AnsiXml::SaveStage;
 using AnsiXml::TXmlFileStream;
 using AnsiXml::TXmlStream;
 
 using AnsiXmlTest::Reasons;
+using AnsiXmlTest::SaveStage;
+using AnsiXmlTest::TFaultyFiles;
 
 // The old file: line ends, a zero byte and a high byte must all survive.
 const std::string kOld = "<effects>\r\n\t<effect id=\"1\" tremble=\"1\"/>\0\xFF\n</effects>"s;
@@ -111,7 +113,6 @@ protected:
         Target = (Folder / "client.xml").string();
     }
     ~SafeSave() override {
-        AnsiXml::ClearSaveFaults();
         std::error_code ignored;  // a leftover scratch folder must not fail the test run
         fs::remove_all(Folder, ignored);
     }
@@ -292,10 +293,14 @@ TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
                     throw;
                 }
             };
-            AnsiXml::InjectSaveFault(stage);
-            EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, write); }), message);
-            AnsiXml::InjectSaveFault(stage);
-            EXPECT_EQ(SystemReasonOf([&] { AnsiXml::SaveFileSafely(Target, write); }), reason);
+            {
+                TFaultyFiles fault(stage);
+                EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, write); }), message);
+            }
+            {
+                TFaultyFiles fault(stage);
+                EXPECT_EQ(SystemReasonOf([&] { AnsiXml::SaveFileSafely(Target, write); }), reason);
+            }
 
             if (existed) {
                 EXPECT_EQ(FileBytes(Target), kOld);
@@ -315,19 +320,19 @@ TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
     }
 }
 
-TEST_F(SafeSave, AFaultHoldsForTheNextSaveOnly) {
+TEST_F(SafeSave, AFaultHoldsWhileItsFileSystemIsInForceAndOnItsThreadOnly) {
     PutFile(Target, kOld);
-    // A write fault fails the save even when the writer has nothing to write.
-    AnsiXml::InjectSaveFault(SaveStage::Write);
-    EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes("")); }), "Stream write error");
-    EXPECT_EQ(FileBytes(Target), kOld);
+    {
+        // A full disk fails the save even when the writer has nothing to write.
+        TFaultyFiles fault(SaveStage::Write);
+        EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes("")); }), "Stream write error");
+        EXPECT_EQ(FileBytes(Target), kOld);
+        std::thread other([&] { AnsiXml::SaveFileSafely(In("other.xml"), Writes("<other/>")); });
+        other.join();
+        EXPECT_EQ(FileBytes(In("other.xml")), "<other/>");
+    }
     AnsiXml::SaveFileSafely(Target, Writes("<second/>"));
     EXPECT_EQ(FileBytes(Target), "<second/>");
-
-    AnsiXml::InjectSaveFault(SaveStage::Flush);
-    AnsiXml::ClearSaveFaults();
-    AnsiXml::SaveFileSafely(Target, Writes("<third/>"));
-    EXPECT_EQ(FileBytes(Target), "<third/>");
 }
 
 TEST_F(SafeSave, AFailureOfTheWriterPassesOnUnchanged) {
@@ -515,12 +520,16 @@ TEST_F(SafeSave, AKilledSaveLeavesNoTemporaryFileBeyondTheNextSave) {
 }
 
 TEST_F(SafeSave, NamedTemporaryFilesDoTheSameWork) {
-    AnsiXml::ForceNamedTempFiles(true);
     PutFile(Target, kOld);
-    AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
+    {
+        TFaultyFiles named(std::nullopt, true);
+        AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
+    }
     EXPECT_EQ(FileBytes(Target), NewContent());
-    AnsiXml::InjectSaveFault(SaveStage::Write);
-    EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes(NewContent())); }), "Stream write error");
+    {
+        TFaultyFiles fault(SaveStage::Write, true);
+        EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes(NewContent())); }), "Stream write error");
+    }
     EXPECT_EQ(FileBytes(Target), NewContent());
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
 }

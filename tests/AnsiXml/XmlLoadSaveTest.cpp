@@ -7,9 +7,9 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/Failures.h"
+#include "support/FileFaults.h"
 #include "support/SystemReasons.h"
 #include "support/TreeDump.h"
-#include "text/FileFaults.h"
 
 namespace {
 
@@ -148,17 +148,17 @@ TEST_F(XmlLoadSave, ResourcesLoadWhenPresentAndAreQuietWhenMissing) {
 TEST_F(XmlLoadSave, SaveThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
     WriteFile("client.xml", ClientFile);
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("changed");
+    using AnsiXmlTest::SaveStage;
     for (SaveStage stage : {SaveStage::CreateTemp, SaveStage::Write, SaveStage::Flush, SaveStage::Replace}) {
-        InjectSaveFault(stage);
+        AnsiXmlTest::TFaultyFiles fault(stage);
         EXPECT_THROW(doc->Save(PathOf("client.xml")), EXmlError);
         EXPECT_EQ(ReadFile("client.xml"), ClientFile);
         EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
-        InjectSaveFault(stage);
+        AnsiXmlTest::TFaultyFiles again(stage);
         EXPECT_THROW(doc->SaveBinary(PathOf("client.xml"), 0), EXmlError);
         EXPECT_EQ(ReadFile("client.xml"), ClientFile);
         EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
     }
-    ClearSaveFaults();
 }
 
 TEST_F(XmlLoadSave, ReadOnlyFileIsRefusedWithTheCreateFailureAndKept) {

@@ -8,7 +8,7 @@
 #include "AnsiXml/XmlStream.h"
 #include "TweakTestKit.h"
 #include "fMain/TweakRun.h"
-#include "text/FileFaults.h"
+#include "support/FileFaults.h"
 
 namespace {
 
@@ -106,18 +106,17 @@ TEST(TweakRunFaults, AReadOnlyClientFileIsRefusedAndStaysUntouched) {
 }
 
 TEST(TweakRunFaults, ASaveThatFailsAtAnyStageLeavesItsFileAsItWas) {
-    for (AnsiXml::SaveStage stage : {AnsiXml::SaveStage::CreateTemp, AnsiXml::SaveStage::Write,
-                                     AnsiXml::SaveStage::Flush, AnsiXml::SaveStage::Replace}) {
+    using AnsiXmlTest::SaveStage;
+    for (SaveStage stage : {SaveStage::CreateTemp, SaveStage::Write, SaveStage::Flush, SaveStage::Replace}) {
         TTempFolder temp;
         const fs::path client = CopySampleClient(temp);
         const auto before = ReadTree(client);
         TTweakSelection selection;
         selection[TTweak::Inventory] = true;
-        AnsiXml::InjectSaveFault(stage);
+        AnsiXmlTest::TFaultyFiles fault(stage);
         EXPECT_FALSE(FailureOf([&] { RunTweaks({client.string(), selection, false}, {}); }).empty());
         EXPECT_EQ(ReadTree(client), before);  // no temporary file either
     }
-    AnsiXml::ClearSaveFaults();
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlStream.h"
-#include "text/FileFaults.h"
+#include "support/FileFaults.h"
 
 namespace AnsiXmlTest {
 
@@ -45,7 +46,8 @@ public:
         Pid_ = fork();
         if (Pid_ == 0) {
             close(ready[0]);
-            AnsiXml::ForceNamedTempFiles(named);
+            std::optional<TFaultyFiles> namedOnly;
+            if (named) namedOnly.emplace(std::nullopt, true);
             try {
                 AnsiXml::SaveFileSafely(path, [&](TXmlStream& stream) {
                     stream.WriteBuffer("<half", 5);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -102,9 +103,8 @@ public:
     void Flush();
 
 private:
-    void* Handle_ = nullptr;  // a HANDLE on Windows
-    int Fd_ = -1;             // a file descriptor elsewhere
-    uint32_t LastError_ = 0;  // the system's code for the last short Read or Write
+    struct TNative;  // the system's open file (io/)
+    std::unique_ptr<TNative> Native_;
 };
 
 // ----------------------------------------------------------------------------

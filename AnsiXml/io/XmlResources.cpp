@@ -31,17 +31,11 @@ TResourceRegistry& Registry() {
 
 // ---- Module resources (Windows) ----
 
-// The UTF-16 form of a UTF-8 text, as the W functions take it.
-std::wstring Wide(std::string_view text) {
-    const std::u16string utf16 = Utf8ToUtf16(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
-
 // The bytes of a resource of the program's own module; false when it has
 // none of that type and name, or an empty one.
 bool FindModuleResource(std::string_view type, std::string_view name, std::string& bytes) {
     const HMODULE module = GetModuleHandleW(nullptr);
-    const HRSRC info = FindResourceW(module, Wide(name).c_str(), Wide(type).c_str());
+    const HRSRC info = FindResourceW(module, Utf8ToWide(name).c_str(), Utf8ToWide(type).c_str());
     if (info == nullptr) return false;
     const HGLOBAL loaded = LoadResource(module, info);
     const DWORD size = SizeofResource(module, info);
