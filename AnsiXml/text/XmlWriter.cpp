@@ -1,9 +1,9 @@
 // The XML text writer: every node written into one output buffer, in the
 // indented layout or (with KeepWhitespace) the compact one. The tree is walked
-// with an explicit stack, so any depth writes on a small stack.
+// as the binary writer walks it (model/XmlTreeWalk.h), on a stack of its own,
+// so any depth writes on a small stack.
 #include "text/XmlWriter.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlLimits.h"
 #include "model/XmlNodes.h"
+#include "model/XmlTreeWalk.h"
 
 namespace AnsiXml {
 
@@ -34,18 +35,6 @@ inline const char* EntityOf(char c) noexcept {
     }
 }
 
-void AppendEscaped(std::string& out, std::string_view s) {
-    size_t runStart = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char* entity = EntityOf(s[i]);
-        if (entity == nullptr) continue;
-        out.append(s.data() + runStart, i - runStart);
-        out.append(entity);
-        runStart = i + 1;
-    }
-    out.append(s.data() + runStart, s.size() - runStart);
-}
-
 // Per byte: the bytes its entity adds beyond the one it replaces (EntityOf),
 // and LineBreakBit for CR and LF.
 constexpr unsigned char LineBreakBit = 0x80;
@@ -60,6 +49,7 @@ constexpr std::array<unsigned char, 256> ByteClasses = [] {
     return t;
 }();
 
+// The text as one or more CDATA sections, split so that none holds "]]>".
 void AppendCData(std::string& out, std::string_view s) {
     for (;;) {
         size_t end = s.find("]]>");
@@ -74,46 +64,38 @@ void AppendCData(std::string& out, std::string_view s) {
     out += "]]>";
 }
 
-}  // namespace
-
-std::string EscapeXmlText(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    AppendEscaped(out, s);
-    return out;
-}
-
-std::string CDataXml(std::string_view s) {
-    std::string out;
-    AppendCData(out, s);
-    return out;
-}
-
 // ---- TXmlWriter ---------------------------------------------------------------
-
-namespace {
 
 // Writes nodes into one buffer. Tracks the position of the last line-break
 // byte written, so that an element can tell whether its content holds one
 // without scanning it again.
 class TXmlWriter {
 public:
-    explicit TXmlWriter(std::string& out) : Out_(out) {}
-
-    // Writes node and its subtree with the layout of its owner document.
-    void Write(TXmlNode& node);
-
-private:
-    // A node whose children are being written.
-    struct TFrame {
-        TXmlNode* Node;
-        int32_t NextChild;    // its next child to write
-        int32_t Depth;        // the node's own indentation depth
+    // What the walk keeps of a node whose children are written.
+    struct TState {
+        int32_t Depth;        // the node's own indentation depth; its children's less one
         bool Compact;         // the layout of its children
         size_t ContentStart;  // elements: where the content begins
         size_t OpenEnd;       // elements: where the start tag's ">" stands
     };
 
+    explicit TXmlWriter(std::string& out) : Out_(out) {}
+
+    // Writes node and its subtree with the layout of its owner document.
+    void Write(TXmlNode& top) { WalkTree(top, TState{-1, top.KeepsWhitespace(), 0, 0}, *this); }
+
+    // ---- The walk's visits ----
+    bool Enter(TXmlElement& element, const TState& parent, TState& own);
+    void Leave(TXmlElement& element, TState& own) { CloseElement(element, own); }
+    bool Enter(TXmlDocument& document, const TState& parent, TState& own);
+    bool Enter(TXmlText& text, const TState&, TState&);
+    bool Enter(TXmlComment& comment, const TState&, TState&);
+    bool Enter(TXmlCDATASection& cdata, const TState&, TState&);
+    bool Enter(TXmlProcessingInstruction& instruction, const TState&, TState&);
+    template <class TNode>
+    void Leave(TNode&, TState&) {}
+
+private:
     void Put(std::string_view s) { Out_.append(s); }
     void Put(char c) { Out_ += c; }
 
@@ -132,13 +114,10 @@ private:
     void AppendValue(const XmlValue& value);
     void AppendAttributes(const TXmlNode& node);
     void AppendIndent(int32_t depth) { Out_.append(static_cast<size_t>(depth), '\t'); }
-    void WriteNode(TXmlNode& node, int32_t depth, bool compact);
-    void WriteLeaf(TXmlNode& node);
-    void CloseElement(const TFrame& frame);
+    void CloseElement(const TXmlElement& element, const TState& state);
 
     std::string& Out_;
     size_t LastBreak_ = std::string::npos;  // position of the last CR or LF
-    std::vector<TFrame> Stack_;
     // Per name id of NamesSeen_: 0 not yet looked at, 1 a name without a line
     // break, 2 one with (names set through the interfaces may hold any byte).
     const TXmlNameTable* NamesSeen_ = nullptr;
@@ -252,114 +231,99 @@ void TXmlWriter::AppendAttributes(const TXmlNode& node) {
     }
 }
 
-void TXmlWriter::WriteLeaf(TXmlNode& node) {
-    switch (node.NodeType()) {
-        case TEXT_NODE:
-            AppendValue(static_cast<TXmlText&>(node).Value);
-            break;
-        case COMMENT_NODE:
-            Put("<!--");
-            Append(static_cast<TXmlComment&>(node).Data);
-            Put("-->");
-            break;
-        case CDATA_SECTION_NODE: {
-            size_t start = Out_.size();
-            AppendCData(Out_, static_cast<TXmlCDATASection&>(node).Data);
-            MarkBreaks(start);
-            break;
-        }
-        case PROCESSING_INSTRUCTION_NODE: {
-            auto& instruction = static_cast<TXmlProcessingInstruction&>(node);
-            Put("<?");
-            AppendName(*node.NameTableObj, instruction.TargetId);
-            if (!instruction.Data.empty()) {
-                Put(' ');
-                Append(instruction.Data);
-            } else {
-                AppendAttributes(node);
-            }
-            Put("?>");
-            break;
-        }
-        default:
-            break;
-    }
+// ---- Leaves ----
+
+bool TXmlWriter::Enter(TXmlText& text, const TState&, TState&) {
+    AppendValue(text.Value);
+    return false;
 }
 
-// Writes a node; an element or document with children gets a frame, and its
-// children follow from the loop in Write.
-void TXmlWriter::WriteNode(TXmlNode& node, int32_t depth, bool compact) {
-    if (node.NodeType() == ELEMENT_NODE) {
-        auto& element = static_cast<TXmlElement&>(node);
-        if (depth >= MaxNestingDepth) RaiseXmlError("Превышена допустимая глубина вложенности элементов");
-        if (!compact) {
-            Put("\r\n");
-            LastBreak_ = Out_.size() - 1;
-            AppendIndent(depth);
-        }
-        Put('<');
-        AppendName(*element.NameTableObj, element.NameId);
-        AppendAttributes(element);
-        TFrame frame{&element, 0, depth, compact, 0, Out_.size()};
-        Put('>');
-        frame.ContentStart = Out_.size();
-        if (element.HasChildren()) {
-            Stack_.push_back(frame);
-            return;
-        }
-        if (!element.StoredValue.IsEmpty()) AppendValue(element.StoredValue);
-        CloseElement(frame);
-    } else if (TXmlDocument* document = node.DocumentObject()) {
-        if (document->HasChildren()) Stack_.push_back({document, 0, depth - 1, document->KeepWhitespace_, 0, 0});
+bool TXmlWriter::Enter(TXmlComment& comment, const TState&, TState&) {
+    Put("<!--");
+    Append(comment.Data);
+    Put("-->");
+    return false;
+}
+
+bool TXmlWriter::Enter(TXmlCDATASection& cdata, const TState&, TState&) {
+    size_t start = Out_.size();
+    AppendCData(Out_, cdata.Data);
+    MarkBreaks(start);
+    return false;
+}
+
+bool TXmlWriter::Enter(TXmlProcessingInstruction& instruction, const TState&, TState&) {
+    Put("<?");
+    AppendName(*instruction.NameTableObj, instruction.TargetId);
+    if (!instruction.Data.empty()) {
+        Put(' ');
+        Append(instruction.Data);
     } else {
-        WriteLeaf(node);
+        AppendAttributes(instruction);
     }
+    Put("?>");
+    return false;
 }
 
-void TXmlWriter::CloseElement(const TFrame& frame) {
-    size_t contentLength = Out_.size() - frame.ContentStart;
+// ---- Elements and documents ----
+
+// A document's children stand at its own depth, an element's one deeper.
+bool TXmlWriter::Enter(TXmlDocument& document, const TState& parent, TState& own) {
+    own = {parent.Depth, document.KeepWhitespace_, 0, 0};
+    return true;
+}
+
+// An element with children has them written next, then its end tag.
+bool TXmlWriter::Enter(TXmlElement& element, const TState& parent, TState& own) {
+    const int32_t depth = parent.Depth + 1;
+    if (depth >= MaxNestingDepth) RaiseXmlError("Превышена допустимая глубина вложенности элементов");
+    if (!parent.Compact) {
+        Put("\r\n");
+        LastBreak_ = Out_.size() - 1;
+        AppendIndent(depth);
+    }
+    Put('<');
+    AppendName(*element.NameTableObj, element.NameId);
+    AppendAttributes(element);
+    own = {depth, parent.Compact, 0, Out_.size()};
+    Put('>');
+    own.ContentStart = Out_.size();
+    if (element.HasChildren()) return true;
+    if (!element.StoredValue.IsEmpty()) AppendValue(element.StoredValue);
+    CloseElement(element, own);
+    return false;
+}
+
+void TXmlWriter::CloseElement(const TXmlElement& element, const TState& state) {
+    size_t contentLength = Out_.size() - state.ContentStart;
     if (contentLength == 0) {
-        Out_.resize(frame.OpenEnd);
+        Out_.resize(state.OpenEnd);
         Put("/>");
         return;
     }
-    if (!frame.Compact && LastBreak_ != std::string::npos && LastBreak_ >= frame.ContentStart) {
+    if (!state.Compact && LastBreak_ != std::string::npos && LastBreak_ >= state.ContentStart) {
         bool endsWithBreak = contentLength > 1 && Out_.compare(Out_.size() - 2, 2, "\r\n") == 0;
         if (!endsWithBreak) {
             Put("\r\n");
             LastBreak_ = Out_.size() - 1;
         }
-        AppendIndent(frame.Depth);
+        AppendIndent(state.Depth);
     }
     Put("</");
-    auto& element = static_cast<TXmlElement&>(*frame.Node);
     AppendName(*element.NameTableObj, element.NameId);
     Put('>');
-}
-
-void TXmlWriter::Write(TXmlNode& top) {
-    WriteNode(top, 0, top.KeepsWhitespace());
-    while (!Stack_.empty()) {
-        TFrame& frame = Stack_.back();
-        TXmlNodeList& children = *frame.Node->ChildList_;
-        if (frame.NextChild < children.Size()) {
-            TXmlNode* child = children.Get(frame.NextChild++);
-            // A document's children stand at its own depth; an element's one deeper.
-            WriteNode(*child, frame.Depth + 1, frame.Compact);
-            continue;
-        }
-        TFrame done = frame;
-        Stack_.pop_back();
-        if (done.Node->NodeType() == ELEMENT_NODE) CloseElement(done);
-    }
 }
 
 }  // namespace
 
 // ---- Entry points -------------------------------------------------------------
 
+void WriteXmlText(TXmlNode& node, std::string& out) {
+    TXmlWriter(out).Write(node);
+}
+
 void TXmlNode::WriteXml(std::string& out) {
-    TXmlWriter(out).Write(*this);
+    WriteXmlText(*this, out);
 }
 
 std::string TXmlNodeList::Xml() {

@@ -1,14 +1,15 @@
-// Pieces of the XML text writer, shared with the tests.
+// The XML text writer. Internal to the library.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace AnsiXml {
 
-// The text with " & < > written as entity references.
-std::string EscapeXmlText(std::string_view s);
-// The text as one or more CDATA sections, split so none holds "]]>".
-std::string CDataXml(std::string_view s);
+class TXmlNode;
+
+// Appends node and its subtree written as XML text to out, in the layout of
+// its owner document (indented, or compact when it keeps whitespace), or
+// fails when elements nest deeper than MaxNestingDepth.
+void WriteXmlText(TXmlNode& node, std::string& out);
 
 }  // namespace AnsiXml

@@ -4,7 +4,6 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/TreeDump.h"
-#include "text/XmlWriter.h"
 
 namespace {
 
@@ -106,12 +105,29 @@ TEST(XmlWriter, NodeOnItsOwnIsWrittenAtDepthZero) {
     EXPECT_EQ(Visible(doc->DocumentElement()->ChildNodes()->Xml()), Visible("\r\n<a>\r\n\t<b/>\r\n</a>\r\n<c/>"));
 }
 
-TEST(XmlWriter, EscapeAndCDataPieces) {
-    EXPECT_EQ(EscapeXmlText("plain 'text'\t\xC0"), "plain 'text'\t\xC0");
-    EXPECT_EQ(EscapeXmlText("<&>\""), "&lt;&amp;&gt;&quot;");
-    EXPECT_EQ(CDataXml("x"), "<![CDATA[x]]>");
-    EXPECT_EQ(CDataXml("a]]>b"), "<![CDATA[a]]]><![CDATA[]>b]]>");
-    EXPECT_EQ(CDataXml(""), "<![CDATA[]]>");
+TEST(XmlWriter, EscapingAndCDataSections) {
+    XmlPtr<IXmlDocument> factory = CreateXmlDocument();
+    struct Case {
+        std::string Value, Escaped;
+    };
+    const Case escapes[] = {
+        {"plain 'text'\t\xC0", "plain 'text'\t\xC0"},
+        {"<&>\"", "&lt;&amp;&gt;&quot;"},
+        {"", ""},
+    };
+    for (const Case& c : escapes) {
+        EXPECT_EQ(factory->CreateText(c.Value)->Xml(), c.Escaped) << c.Value;
+        XmlPtr<IXmlElement> element = factory->CreateElement("e");
+        element->SetAttribute("a", c.Value);
+        EXPECT_EQ(element->Xml(), "\r\n<e a=\"" + c.Escaped + "\"/>") << c.Value;
+    }
+    const Case cdata[] = {
+        {"x", "<![CDATA[x]]>"},
+        {"a]]>b", "<![CDATA[a]]]><![CDATA[]>b]]>"},
+        {"", "<![CDATA[]]>"},
+    };
+    for (const Case& c : cdata)
+        EXPECT_EQ(factory->CreateCDATASection(c.Value)->Xml(), c.Escaped) << c.Value;
     // Three sections that read back as "]", "]>]" and "]>".
     XmlPtr<IXmlDocument> doc = CreateXmlDocument("r");
     doc->DocumentElement()->AppendCDATA("]]>]]>");
