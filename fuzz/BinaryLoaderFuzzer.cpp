@@ -19,7 +19,7 @@
 
 #include "AnsiXml/XmlStream.h"
 #include "FuzzSupport.h"
-#include "values/BinaryXml.h"
+#include "binary/BinaryXml.h"
 
 using namespace AnsiXml;
 using namespace DolmenFuzz;
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         smallStream.SetPosition(static_cast<int64_t>(BinaryXmlSignature.size()));
         document.ReplaceWithFreshNameTable();
         TStmXmlReader reader(smallStream, static_cast<int32_t>(1 + size % 64));
-        document.ReadBinaryContent(reader);
+        ReadBinaryDocument(reader, document);
     });
 
     CheckSameOutcome("LoadBinaryFromString and LoadFromString end alike", binaryStringOutcome, stringOutcome);

@@ -20,7 +20,7 @@
 
 #include "AnsiXml/XmlStream.h"
 #include "FuzzSupport.h"
-#include "values/BinaryXml.h"
+#include "binary/BinaryXml.h"
 
 using namespace AnsiXml;
 using namespace DolmenFuzz;
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto smallBuffer = static_cast<int32_t>(1 + size % 64);
     TXmlDocument& reloadedObject = DocumentObject(reloaded);
     TStrXmlWriter stringWriter(0, smallBuffer);
-    reloadedObject.WriteBinaryContent(stringWriter);
+    WriteBinaryDocument(stringWriter, reloadedObject);
     stringWriter.Flush();
     CheckSame("a string writer with a small buffer writes what BinaryString writes", saved, stringWriter.Result);
     TXmlStringStream small;
     {
         TStmXmlWriter streamWriter(small, 0, smallBuffer);
-        reloadedObject.WriteBinaryContent(streamWriter);
+        WriteBinaryDocument(streamWriter, reloadedObject);
         streamWriter.Finish();
     }
     CheckSame("a stream writer with a small buffer writes what BinaryString writes", saved, small.Data());

@@ -16,7 +16,7 @@
 #include "AnsiXml/AnsiXml.h"
 #include "EditingScript.h"
 #include "FuzzSupport.h"
-#include "values/BinaryXml.h"
+#include "binary/BinaryXml.h"
 
 using namespace AnsiXml;
 using namespace DolmenFuzz;

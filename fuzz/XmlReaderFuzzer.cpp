@@ -20,7 +20,7 @@
 #include "AnsiXml/XmlStream.h"
 #include "FuzzSupport.h"
 #include "text/XmlSource.h"
-#include "values/BinaryXml.h"
+#include "binary/BinaryXml.h"
 
 using namespace AnsiXml;
 using namespace DolmenFuzz;

@@ -32,6 +32,12 @@ void TXmlDocument::ClearContent() {
     RemoveAllAttributes();
 }
 
+TXmlNameTable& TXmlDocument::ReplaceWithFreshNameTable() {
+    auto* table = new TXmlNameTable(4096);
+    ReplaceNameTable(*table);
+    return *table;
+}
+
 XmlPtr<IXmlElement> TXmlDocument::NewDocumentById(std::string_view version, std::string_view encoding,
                                                   int32_t rootNameId) {
     TXmlNodeList& children = ChildList();

@@ -15,8 +15,6 @@
 namespace AnsiXml {
 
 class TXmlSource;
-class TBinXmlReader;
-class TBinXmlWriter;
 class TXmlNode;
 class TXmlElement;
 class TXmlDocument;
@@ -137,11 +135,6 @@ public:
     // Replaces names, buckets and their lookup (the binary reader's restore).
     void Assign(std::vector<std::string> names, std::vector<TNameIndexArray> buckets, TNameLookup lookup);
 
-    // Writes the name table block of binary XML.
-    void WriteBinary(TBinXmlWriter& writer) const;
-    // Reads the name table block of binary XML into this table.
-    void ReadBinary(TBinXmlReader& reader);
-
     // The predefined ids.
     int32_t TextId = -1, CDataId = -1, CommentId = -1, DocumentId = -1, XmlId = -1;
 
@@ -208,8 +201,6 @@ public:
 
     // Reads XML text into the list until the end or "</" (the reader).
     void ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth = 0);
-    // Reads count binary child records into the list, with depth levels above.
-    void ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth);
 
 private:
     void Grow(int32_t capacity);
@@ -378,11 +369,6 @@ public:
     void MoveToNameTable(TXmlNameTable& table);
     // A copy of this node alone (no children), for CloneNode.
     virtual TXmlNode* CloneShallow() = 0;
-    // The node kind's binary fields (after the type byte), without the body.
-    // nameId is the node's name id as the written name table gives it.
-    virtual void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const;
-    // Reads a binary NodeBody into this node, with depth levels above.
-    void ReadBinaryBody(TBinXmlReader& reader, int32_t depth);
     // Joined text of children (elements and documents).
     std::string JoinedChildText();
     // Copies the attributes of a node without any (exactly AttrCount records).
@@ -428,7 +414,6 @@ public:
     std::string BinaryData() override;
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 
 private:
     void RemoveTextContent();
@@ -456,7 +441,6 @@ public:
     XmlPtr<IXmlText> AsText() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // ----------------------------------------------------------------------------
@@ -486,7 +470,6 @@ public:
     XmlPtr<IXmlCDATASection> AsCDATASection() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // A comment.
@@ -500,7 +483,6 @@ public:
     XmlPtr<IXmlComment> AsComment() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // ----------------------------------------------------------------------------
@@ -526,7 +508,6 @@ public:
     XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow() override;
-    void WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const override;
 };
 
 // ----------------------------------------------------------------------------
@@ -579,13 +560,6 @@ public:
     void ClearContent();
     // Takes a new, empty name table of 4096 buckets (binary loads).
     TXmlNameTable& ReplaceWithFreshNameTable();
-    // Writes the binary form (table block and body) after the header.
-    void WriteBinaryContent(TBinXmlWriter& writer);
-    // Reads the binary form (table block and body) after the header into the
-    // document's own name table.
-    void ReadBinaryContent(TBinXmlReader& reader);
-    // Loads binary XML from a stream whose signature has just been read.
-    void LoadBinaryFromStreamRest(TXmlStream& stream);
 };
 
 // ----------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlResources.h"
 #include "AnsiXml/XmlStream.h"
+#include "binary/BinaryXml.h"
 #include "model/XmlNodes.h"
 #include "text/XmlSource.h"
-#include "values/BinaryXml.h"
 
 namespace AnsiXml {
 
@@ -39,7 +39,7 @@ void TXmlDocument::LoadFromStream(TXmlStream& stream) {
             char head[14];
             stream.ReadBuffer(head, sizeof head);
             if (std::string_view(head, sizeof head) == BinaryXmlSignature) {
-                LoadBinaryFromStreamRest(stream);
+                LoadBinaryStream(*this, stream);
                 return;
             }
             stream.SetPosition(stream.Position() - static_cast<int64_t>(sizeof head));
@@ -69,9 +69,7 @@ void TXmlDocument::LoadFromString(std::string_view text) {
 void TXmlDocument::LoadBinaryFromString(std::string_view text) {
     GuardLoad([&] {
         ClearContent();
-        TStrXmlReader reader(text);
-        ReplaceWithFreshNameTable();
-        ReadBinaryContent(reader);
+        LoadBinaryString(*this, text);
     });
 }
 

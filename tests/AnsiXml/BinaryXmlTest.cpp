@@ -8,7 +8,7 @@
 #include "support/Failures.h"
 #include "support/SampleClient.h"
 #include "support/TreeDump.h"
-#include "values/BinaryXml.h"
+#include "binary/BinaryXml.h"
 
 namespace {
 

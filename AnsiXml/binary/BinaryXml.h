@@ -1,4 +1,5 @@
-// Byte readers and writers of binary XML: over a string or a stream.
+// Binary XML: byte readers and writers over a string or a stream, the name
+// table block, and whole documents. Internal to the library.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 namespace AnsiXml {
 
 class TXmlStream;
+class TXmlNameTable;
+class TXmlDocument;
 
 // The 14 bytes every binary XML document begins with.
 constexpr std::string_view BinaryXmlSignature("< binary-xml >", 14);
@@ -260,5 +263,36 @@ private:
     std::unique_ptr<char[]> Buffer_;
     int32_t BufferSize_;
 };
+
+// ----------------------------------------------------------------------------
+// Name tables and documents
+// ----------------------------------------------------------------------------
+
+// Writes the name table block.
+void WriteNameTable(TBinXmlWriter& writer, const TXmlNameTable& table);
+// Reads a name table block into table, or fails on the first fault without
+// changing the table.
+void ReadNameTable(TBinXmlReader& reader, TXmlNameTable& table);
+
+// Writes the document's binary form after the header: its name table block,
+// which first takes the names of nodes that stand on another table, and its
+// body.
+void WriteBinaryDocument(TBinXmlWriter& writer, TXmlDocument& document);
+// Reads the binary form after the header into the document's own name table
+// and the document, which must be empty; what was read stays on a failure.
+void ReadBinaryDocument(TBinXmlReader& reader, TXmlDocument& document);
+
+// Loads a whole binary XML text, whose signature is not checked, into the
+// empty document on a fresh name table (the table stays when the text is too
+// short for the header).
+void LoadBinaryString(TXmlDocument& document, std::string_view text);
+// Loads binary XML from a stream whose signature has just been read into the
+// empty document on a fresh name table.
+void LoadBinaryStream(TXmlDocument& document, TXmlStream& stream);
+// The document's binary form, options word 0.
+std::string SaveBinaryString(TXmlDocument& document);
+// Writes the document's binary form to the stream with the options word; what
+// was buffered goes out also on a failure.
+void SaveBinaryStream(TXmlDocument& document, TXmlStream& stream, uint32_t options);
 
 }  // namespace AnsiXml

@@ -1,15 +1,17 @@
 // Binary XML: the byte readers and writers, the name table block, node bodies
-// and child records, and the document operations that load and save the form.
-#include "values/BinaryXml.h"
+// and child records, and the loads and saves of whole documents.
+#include "binary/BinaryXml.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "AnsiXml/CodePage.h"
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlLimits.h"
 #include "AnsiXml/XmlStream.h"
 #include "model/XmlNodes.h"
+#include "model/XmlTreeWalk.h"
 
 namespace AnsiXml {
 
@@ -22,9 +24,6 @@ constexpr const char* BadNameId = "Ошибка чтения двоичного 
 constexpr const char* BadNameTable = "Ошибка чтения двоичного XML: некорректная таблица имён";
 constexpr const char* TooLarge = "Ошибка чтения двоичного XML: объём данных не меньше 2 ГБ";
 constexpr const char* TooDeep = "Превышена допустимая глубина вложенности элементов";
-
-// The buckets of a table made for a binary load.
-constexpr int32_t DefaultBucketCount = 4096;
 
 // The fewest bytes that a stored name (a length and a byte), an attribute (a
 // name id and the Empty kind) and a child record (a text node's type byte and
@@ -406,17 +405,17 @@ void TStrXmlWriter::Flush() {
 
 // ---- Name table block ---------------------------------------------------------
 
-void TXmlNameTable::WriteBinary(TBinXmlWriter& writer) const {
-    writer.WritePackedInt(NameCount());
-    for (const std::string& name : Names_)
-        writer.WriteOptionString(name);
-    writer.WritePackedInt(BucketCount());
+void WriteNameTable(TBinXmlWriter& writer, const TXmlNameTable& table) {
+    writer.WritePackedInt(table.NameCount());
+    for (int32_t id = 0; id < table.NameCount(); ++id)
+        writer.WriteOptionString(table.Name(id));
+    writer.WritePackedInt(table.BucketCount());
     int32_t used = 0;
-    for (const TNameIndexArray& bucket : Buckets_)
-        used += bucket.empty() ? 0 : 1;
+    for (int32_t i = 0; i < table.BucketCount(); ++i)
+        used += table.Bucket(i).empty() ? 0 : 1;
     writer.WritePackedInt(used);
-    for (int32_t i = 0; i < BucketCount(); ++i) {
-        const TNameIndexArray& bucket = Buckets_[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < table.BucketCount(); ++i) {
+        const TNameIndexArray& bucket = table.Bucket(i);
         if (bucket.empty()) continue;
         writer.WritePackedInt(i);
         writer.WritePackedInt(static_cast<int32_t>(bucket.size()));
@@ -430,7 +429,7 @@ void TXmlNameTable::WriteBinary(TBinXmlWriter& writer) const {
 // indexes within the buckets. Each fault is refused as soon as it is read.
 // The buckets are kept as stored, for the next save; the lookup is made from
 // the names, so names are found whatever the buckets hold.
-void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
+void ReadNameTable(TBinXmlReader& reader, TXmlNameTable& table) {
     static constexpr std::string_view Starting[] = {"#text", "#cdata-section", "#comment", "#document", "xml"};
     const int32_t count = reader.ReadCount(1);
     if (count < 5) RaiseXmlError(BadNameTable);
@@ -442,7 +441,7 @@ void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
         if (id < room) reader.Arrived(MinNameBytes);
         std::string name = reader.ReadOptionString();
         if (id < 5 ? name != Starting[id] : name.empty()) RaiseXmlError(BadNameTable);
-        const uint32_t hash = Hash(name);
+        const uint32_t hash = TXmlNameTable::Hash(name);
         if (lookup.Find(name, hash, names) >= 0) RaiseXmlError(BadNameTable);
         lookup.MakeRoom();
         names.push_back(std::move(name));
@@ -463,45 +462,10 @@ void TXmlNameTable::ReadBinary(TBinXmlReader& reader) {
         }
         buckets[static_cast<size_t>(index)] = std::move(ids);
     }
-    Assign(std::move(names), std::move(buckets), std::move(lookup));
+    table.Assign(std::move(names), std::move(buckets), std::move(lookup));
 }
 
-// ---- Node bodies and child records --------------------------------------------
-
-namespace {
-
-// A name id of the input, which must name one of the table's names.
-int32_t ReadNameId(TBinXmlReader& reader, const TXmlNameTable& names) {
-    int32_t id = reader.ReadPackedInt();
-    if (id < 0 || id >= names.NameCount()) RaiseXmlError(BadNameId);
-    return id;
-}
-
-}  // namespace
-
-void TXmlNode::WriteBinaryHead(TBinXmlWriter&, int32_t) const {}
-
-void TXmlElement::WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const {
-    writer.WritePackedInt(nameId);
-    writer.WriteValue(HasChildren() ? XmlValue() : StoredValue);
-}
-
-void TXmlText::WriteBinaryHead(TBinXmlWriter& writer, int32_t) const {
-    writer.WriteValue(Value);
-}
-
-void TXmlCDATASection::WriteBinaryHead(TBinXmlWriter& writer, int32_t) const {
-    writer.WriteOptionString(Data);
-}
-
-void TXmlComment::WriteBinaryHead(TBinXmlWriter& writer, int32_t) const {
-    writer.WriteOptionString(Data);
-}
-
-void TXmlProcessingInstruction::WriteBinaryHead(TBinXmlWriter& writer, int32_t nameId) const {
-    writer.WritePackedInt(nameId);
-    writer.WriteOptionString(Data);
-}
+// ---- Node bodies and child records: writing --------------------------------------
 
 namespace {
 
@@ -543,90 +507,143 @@ private:
     TXmlNameTable& Table_;
 };
 
-// Writes one node's body at a nesting depth, refusing what could not be read
-// back: elements nest up to the bound, and an instruction in the deepest
-// element has its body one level below it.
-void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth, const TBinaryIds& ids);
+// Writes the nodes of a document as its body and their child records, each
+// at its nesting depth, refusing what could not be read back: elements nest
+// up to the bound, and an instruction in the deepest element has its body
+// one level below it. The walk visits the document as its top, whose body
+// stands at depth 0; a document below it has no record.
+class TBinaryTreeWriter {
+public:
+    // The nesting depth of a node's body (-1 above the top).
+    struct TState {
+        int32_t Depth;
+    };
 
-void WriteChildren(const TXmlNodeList& list, TBinXmlWriter& writer, int32_t depth, const TBinaryIds& ids) {
-    for (int32_t i = 0; i < list.Size(); ++i) {
-        TXmlNode* node = list.Get(i);
-        int32_t type = node->NodeType();
-        if (type == ELEMENT_NODE && depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
-        auto typeByte = static_cast<unsigned char>(type);
-        writer.WriteRaw(&typeByte, 1);
-        switch (type) {
-            case ELEMENT_NODE:
-            case PROCESSING_INSTRUCTION_NODE:
-                node->WriteBinaryHead(writer, ids.Of(*node, node->NodeNameId()));
-                WriteBody(*node, writer, depth + 1, ids);
-                break;
-            case TEXT_NODE:
-            case CDATA_SECTION_NODE:
-            case COMMENT_NODE:
-                node->WriteBinaryHead(writer, -1);
-                break;
-            default:
-                RaiseXmlError("Ошибка записи двоичного XML: некорректный тип узла");
+    TBinaryTreeWriter(TBinXmlWriter& writer, const TBinaryIds& ids) noexcept : Writer_(writer), Ids_(ids) {}
+
+    bool Enter(const TXmlDocument& document, const TState& parent, TState& own) {
+        if (parent.Depth >= 0) {
+            WriteType(DOCUMENT_NODE);
+            RaiseXmlError("Ошибка записи двоичного XML: некорректный тип узла");
         }
+        own.Depth = 0;
+        WriteBody(document, own.Depth);
+        return true;
     }
+
+    bool Enter(const TXmlElement& element, const TState& parent, TState& own) {
+        if (parent.Depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
+        WriteType(ELEMENT_NODE);
+        Writer_.WritePackedInt(Ids_.Of(element, element.NameId));
+        Writer_.WriteValue(element.HasChildren() ? XmlValue() : element.StoredValue);
+        own.Depth = parent.Depth + 1;
+        WriteBody(element, own.Depth);
+        return true;
+    }
+
+    bool Enter(const TXmlProcessingInstruction& instruction, const TState& parent, TState& own) {
+        WriteType(PROCESSING_INSTRUCTION_NODE);
+        Writer_.WritePackedInt(Ids_.Of(instruction, instruction.TargetId));
+        Writer_.WriteOptionString(instruction.Data);
+        own.Depth = parent.Depth + 1;
+        WriteBody(instruction, own.Depth);
+        return true;
+    }
+
+    bool Enter(const TXmlText& text, const TState&, TState&) {
+        WriteType(TEXT_NODE);
+        Writer_.WriteValue(text.Value);
+        return false;
+    }
+
+    bool Enter(const TXmlCDATASection& cdata, const TState&, TState&) {
+        WriteType(CDATA_SECTION_NODE);
+        Writer_.WriteOptionString(cdata.Data);
+        return false;
+    }
+
+    bool Enter(const TXmlComment& comment, const TState&, TState&) {
+        WriteType(COMMENT_NODE);
+        Writer_.WriteOptionString(comment.Data);
+        return false;
+    }
+
+    template <class TNode>
+    void Leave(const TNode&, TState&) {}
+
+private:
+    void WriteType(int32_t type) {
+        auto typeByte = static_cast<unsigned char>(type);
+        Writer_.WriteRaw(&typeByte, 1);
+    }
+
+    // The attributes and the child count of a node's body; its child records
+    // follow from the walk.
+    void WriteBody(const TXmlNode& node, int32_t depth) {
+        if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);
+        Writer_.WritePackedInt(node.AttrCount_);
+        for (int32_t i = 0; i < node.AttrCount_; ++i) {
+            Writer_.WritePackedInt(Ids_.Of(node, node.Attrs_[i].NameId));
+            Writer_.WriteValue(node.Attrs_[i].Value);
+        }
+        Writer_.WritePackedInt(node.ChildList_ == nullptr ? 0 : node.ChildList_->Size());
+    }
+
+    TBinXmlWriter& Writer_;
+    const TBinaryIds& Ids_;
+};
+
+// ---- Node bodies and child records: reading -------------------------------------
+
+// A name id of the input, which must name one of the table's names.
+int32_t ReadNameId(TBinXmlReader& reader, const TXmlNameTable& names) {
+    int32_t id = reader.ReadPackedInt();
+    if (id < 0 || id >= names.NameCount()) RaiseXmlError(BadNameId);
+    return id;
 }
 
-void WriteBody(const TXmlNode& node, TBinXmlWriter& writer, int32_t depth, const TBinaryIds& ids) {
-    if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);
-    writer.WritePackedInt(node.AttrCount_);
-    for (int32_t i = 0; i < node.AttrCount_; ++i) {
-        writer.WritePackedInt(ids.Of(node, node.Attrs_[i].NameId));
-        writer.WriteValue(node.Attrs_[i].Value);
-    }
-    if (node.ChildList_ == nullptr) {
-        writer.WritePackedInt(0);
-        return;
-    }
-    writer.WritePackedInt(node.ChildList_->Size());
-    WriteChildren(*node.ChildList_, writer, depth, ids);
-}
+void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXmlNameTable& names, int32_t depth);
 
-}  // namespace
-
-void TXmlNode::ReadBinaryBody(TBinXmlReader& reader, int32_t depth) {
+// Reads a binary NodeBody into node, with depth levels above.
+void ReadBody(TBinXmlReader& reader, TXmlNode& node, int32_t depth) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
-    RemoveAllAttributes();
+    node.RemoveAllAttributes();
     const int32_t attrCount = reader.ReadCount(MinAttrBytes);
     const int32_t room = reader.Reservation(attrCount, MinAttrBytes);
-    ReserveAttrs(room);
+    node.ReserveAttrs(room);
     TXmlAttrIndex& index = reader.AttrIndex();
     index.Begin();
     for (int32_t i = 0; i < attrCount; ++i) {
         if (i < room) reader.Arrived(MinAttrBytes);
-        int32_t nameId = ReadNameId(reader, *NameTableObj);
+        int32_t nameId = ReadNameId(reader, *node.NameTableObj);
         XmlValue value;
         reader.ReadValue(value);
-        index.Set(*this, nameId, std::move(value));
+        index.Set(node, nameId, std::move(value));
     }
     int32_t childCount = reader.ReadCount(1);
-    if (childCount > 0) ChildList().ReadBinary(reader, childCount, *NameTableObj, depth);
+    if (childCount > 0) ReadChildren(reader, node.ChildList(), childCount, *node.NameTableObj, depth);
 }
 
-// Each new node goes in with AppendNew into room made for it, counted once,
-// before its own contents are read. Room for the stored count is a guess
-// that the bytes left must back; past it the list grows as nodes come.
-void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTable& names, int32_t depth) {
-    Clear();
+// Reads count child records into list, with depth levels above. Each new node
+// goes in with AppendNew into room made for it, counted once, before its own
+// contents are read. Room for the stored count is a guess that the bytes left
+// must back; past it the list grows as nodes come.
+void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXmlNameTable& names, int32_t depth) {
+    list.Clear();
     const int32_t room = reader.Reservation(count, MinChildBytes);
-    Reserve(room);
-    const bool sameTable = Owner_ == nullptr || Owner_->NameTableObj == &names;
+    list.Reserve(room);
+    const bool sameTable = list.Owner() == nullptr || list.Owner()->NameTableObj == &names;
     const auto append = [&](TXmlNode* node) {
         if (sameTable) {
-            AppendNew(node);
+            list.AppendNew(node);
         } else {
             XmlPtr<IXmlNode> hold(node->Intf());
-            Insert(node, -1);
+            list.Insert(node, -1);
         }
     };
     for (int32_t i = 0; i < count; ++i) {
         if (i < room) reader.Arrived(MinChildBytes);
-        if (sameTable) MakeRoom();  // before the node is made, so that it cannot be lost
+        if (sameTable) list.MakeRoom();  // before the node is made, so that it cannot be lost
         unsigned char type;
         reader.ReadRaw(&type, 1);
         switch (type) {
@@ -638,7 +655,7 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
                 auto* element = new TXmlElement(names, nameId);
                 append(element);
                 reader.ReadValue(element->StoredValue);
-                element->ReadBinaryBody(reader, depth + 1);
+                ReadBody(reader, *element, depth + 1);
                 break;
             }
             case TEXT_NODE: {
@@ -658,7 +675,7 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
                 int32_t targetId = ReadNameId(reader, names);
                 auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
                 append(instruction);
-                instruction->ReadBinaryBody(reader, depth + 1);
+                ReadBody(reader, *instruction, depth + 1);
                 break;
             }
             case COMMENT_NODE: {
@@ -672,43 +689,54 @@ void TXmlNodeList::ReadBinary(TBinXmlReader& reader, int32_t count, TXmlNameTabl
     }
 }
 
+}  // namespace
+
 // ---- Documents ----------------------------------------------------------------
 
-TXmlNameTable& TXmlDocument::ReplaceWithFreshNameTable() {
-    auto* table = new TXmlNameTable(DefaultBucketCount);
-    ReplaceNameTable(*table);
-    return *table;
+void WriteBinaryDocument(TBinXmlWriter& writer, TXmlDocument& document) {
+    const TBinaryIds ids(*document.NameTableObj);
+    ids.Intern(document);
+    WriteNameTable(writer, *document.NameTableObj);
+    TBinaryTreeWriter tree(writer, ids);
+    WalkTree(document, TBinaryTreeWriter::TState{-1}, tree);
 }
 
-void TXmlDocument::WriteBinaryContent(TBinXmlWriter& writer) {
-    const TBinaryIds ids(*NameTableObj);
-    ids.Intern(*this);
-    NameTableObj->WriteBinary(writer);
-    WriteBody(*this, writer, 0, ids);
+void ReadBinaryDocument(TBinXmlReader& reader, TXmlDocument& document) {
+    ReadNameTable(reader, *document.NameTableObj);
+    ReadBody(reader, document, 0);
 }
 
-void TXmlDocument::ReadBinaryContent(TBinXmlReader& reader) {
-    NameTableObj->ReadBinary(reader);
-    ReadBinaryBody(reader, 0);
+void LoadBinaryString(TXmlDocument& document, std::string_view text) {
+    TStrXmlReader reader(text);
+    document.ReplaceWithFreshNameTable();
+    ReadBinaryDocument(reader, document);
 }
 
-std::string TXmlDocument::BinaryString() {
+void LoadBinaryStream(TXmlDocument& document, TXmlStream& stream) {
+    document.ReplaceWithFreshNameTable();
+    TStmXmlReader reader(stream, BinaryBufferSize);
+    ReadBinaryDocument(reader, document);
+}
+
+std::string SaveBinaryString(TXmlDocument& document) {
     TStrXmlWriter writer(0, BinaryBufferSize);
-    WriteBinaryContent(writer);
+    WriteBinaryDocument(writer, document);
     writer.Flush();
     return std::move(writer.Result);
 }
 
-void TXmlDocument::LoadBinaryFromStreamRest(TXmlStream& stream) {
-    ReplaceWithFreshNameTable();
-    TStmXmlReader reader(stream, BinaryBufferSize);
-    ReadBinaryContent(reader);
+void SaveBinaryStream(TXmlDocument& document, TXmlStream& stream, uint32_t options) {
+    TStmXmlWriter writer(stream, options, BinaryBufferSize);
+    WriteBinaryDocument(writer, document);
+    writer.Finish();
+}
+
+std::string TXmlDocument::BinaryString() {
+    return SaveBinaryString(*this);
 }
 
 void TXmlDocument::SaveBinaryToStream(TXmlStream& stream, uint32_t options) {
-    TStmXmlWriter writer(stream, options, BinaryBufferSize);
-    WriteBinaryContent(writer);
-    writer.Finish();
+    SaveBinaryStream(*this, stream, options);
 }
 
 void TXmlDocument::SaveBinary(std::string_view fileName, uint32_t options) {
