@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "text/XmlReader.h"
 #include "text/XmlSource.h"
 
 namespace DolmenFuzz {
@@ -29,7 +30,7 @@ bool HoldsNothing(TXmlDocument& document) {
 
 void ParseString(TXmlDocument& document, std::string_view text) {
     TXmlStrSource source(text);
-    document.ChildList().ParseNodes(source, *document.NameTableObj, document.KeepWhitespace_);
+    ReadXmlText(source, document, document.KeepWhitespace_);
 }
 
 void CheckNameTable(TXmlNameTable& names) {

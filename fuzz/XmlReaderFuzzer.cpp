@@ -19,8 +19,9 @@
 
 #include "AnsiXml/XmlStream.h"
 #include "FuzzSupport.h"
-#include "text/XmlSource.h"
 #include "binary/BinaryXml.h"
+#include "text/XmlReader.h"
+#include "text/XmlSource.h"
 
 using namespace AnsiXml;
 using namespace DolmenFuzz;
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXmlStringStream stream{std::string(text)};
     const TOutcome streamedOutcome = Attempt([&] {
         TXmlStmSource source(stream, bufferSize);
-        streamedObject.ChildList().ParseNodes(source, *streamedObject.NameTableObj, keep);
+        ReadXmlText(source, streamedObject, keep);
     });
 
     CheckSameOutcome("the string and the stream source end alike", inPlaceOutcome, streamedOutcome);

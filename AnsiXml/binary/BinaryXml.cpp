@@ -731,16 +731,4 @@ void SaveBinaryStream(TXmlDocument& document, TXmlStream& stream, uint32_t optio
     writer.Finish();
 }
 
-std::string TXmlDocument::BinaryString() {
-    return SaveBinaryString(*this);
-}
-
-void TXmlDocument::SaveBinaryToStream(TXmlStream& stream, uint32_t options) {
-    SaveBinaryStream(*this, stream, options);
-}
-
-void TXmlDocument::SaveBinary(std::string_view fileName, uint32_t options) {
-    SaveFileSafely(fileName, [&](TXmlStream& file) { SaveBinaryToStream(file, options); });
-}
-
 }  // namespace AnsiXml

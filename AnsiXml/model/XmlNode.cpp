@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AnsiXml/XmlError.h"
+#include "model/XmlFormats.h"
 #include "model/XmlNodes.h"
 
 namespace AnsiXml {
@@ -92,7 +93,7 @@ void TXmlNode::SetNodeValue(const XmlValue& value) {
 
 std::string TXmlNode::Xml() {
     std::string out;
-    WriteXml(out);
+    XmlFormats().WriteXml(*this, out);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AnsiXml/XmlError.h"
+#include "model/XmlFormats.h"
 #include "model/XmlNodes.h"
 
 namespace AnsiXml {
@@ -20,6 +21,15 @@ TXmlNodeList::~TXmlNodeList() {
 XmlPtr<IXmlNode> TXmlNodeList::Item(int32_t index) {
     if (index < 0 || index >= Count_) RaiseXmlError("Ошибка получения элемента списка: индекс выходит за пределы");
     return Items_[index]->Intf();
+}
+
+// Each node is written as its own Xml would be.
+std::string TXmlNodeList::Xml() {
+    std::string out;
+    IXmlFormats& formats = XmlFormats();
+    for (int32_t i = 0; i < Count_; ++i)
+        formats.WriteXml(*Items_[i], out);
+    return out;
 }
 
 int32_t TXmlNodeList::IndexOf(const TXmlNode* node) const noexcept {

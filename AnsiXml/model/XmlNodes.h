@@ -14,7 +14,6 @@
 
 namespace AnsiXml {
 
-class TXmlSource;
 class TXmlNode;
 class TXmlElement;
 class TXmlDocument;
@@ -199,9 +198,6 @@ public:
     // the node needs no other holder while it is made (the readers).
     void AppendNew(TXmlNode* node) noexcept;
 
-    // Reads XML text into the list until the end or "</" (the reader).
-    void ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth = 0);
-
 private:
     void Grow(int32_t capacity);
     void Adopt(TXmlNode* node);
@@ -243,8 +239,6 @@ public:
     TXmlNodeList& ChildList();
     // Sets the name id (elements and instructions keep one).
     virtual void SetNodeNameId(int32_t id) { (void)id; }
-    // Appends the node written as XML text to out (the writer).
-    void WriteXml(std::string& out);
     // The node as a document object, or null.
     virtual TXmlDocument* DocumentObject() noexcept { return nullptr; }
 

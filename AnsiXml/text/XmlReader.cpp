@@ -1,5 +1,7 @@
 // The XML text reader: recursive descent with one byte of look-ahead, one
 // method per construct, over a string or a stream source.
+#include "text/XmlReader.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -695,10 +697,21 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
 
 // ---- Entry --------------------------------------------------------------------
 
-void TXmlNodeList::ParseNodes(TXmlSource& source, TXmlNameTable& names, bool keep, int32_t depth) {
-    TXmlParser parser(source, names, keep);
-    TXmlNodeList* list = this;
-    parser.ParseNodes(list, Owner_, depth);
+void ReadXmlText(TXmlSource& source, TXmlNode& owner, bool keepWhitespace) {
+    TXmlParser parser(source, *owner.NameTableObj, keepWhitespace);
+    TXmlNodeList* list = &owner.ChildList();
+    parser.ParseNodes(list, &owner, 0);
+}
+
+void LoadXmlString(TXmlDocument& document, std::string_view text) {
+    TXmlStrSource source(text);
+    ReadXmlText(source, document, document.KeepWhitespace_);
+}
+
+void LoadXmlStream(TXmlDocument& document, TXmlStream& stream) {
+    constexpr int32_t BufferSize = 65536;
+    TXmlStmSource source(stream, BufferSize);
+    ReadXmlText(source, document, document.KeepWhitespace_);
 }
 
 }  // namespace AnsiXml

@@ -322,15 +322,4 @@ void WriteXmlText(TXmlNode& node, std::string& out) {
     TXmlWriter(out).Write(node);
 }
 
-void TXmlNode::WriteXml(std::string& out) {
-    WriteXmlText(*this, out);
-}
-
-std::string TXmlNodeList::Xml() {
-    std::string out;
-    for (int32_t i = 0; i < Count_; ++i)
-        Items_[i]->WriteXml(out);
-    return out;
-}
-
 }  // namespace AnsiXml

@@ -6,6 +6,7 @@
 #include "model/XmlNodes.h"
 #include "support/AllocationHooks.h"
 #include "support/TreeDump.h"
+#include "text/XmlReader.h"
 #include "text/XmlSource.h"
 
 namespace {
@@ -33,11 +34,11 @@ TParseResult Parse(std::string_view input, bool keep, int32_t bufferSize) {
     try {
         if (bufferSize == 0) {
             TXmlStrSource source(input);
-            object.ChildList().ParseNodes(source, *object.NameTableObj, keep);
+            ReadXmlText(source, object, keep);
         } else {
             TXmlStringStream stream{std::string(input)};
             TXmlStmSource source(stream, bufferSize);
-            object.ChildList().ParseNodes(source, *object.NameTableObj, keep);
+            ReadXmlText(source, object, keep);
         }
     } catch (const EXmlError& error) {
         result.Error = error.what();
@@ -157,10 +158,10 @@ TEST(XmlReader, TextThatIsDroppedIsScannedNotStored) {
         AnsiXmlTest::TAllocationWatch watch;
         if (fromStream) {
             TXmlStmSource source(stream, 65536);
-            object.ChildList().ParseNodes(source, *object.NameTableObj, false);
+            ReadXmlText(source, object, false);
         } else {
             TXmlStrSource source(input);
-            object.ChildList().ParseNodes(source, *object.NameTableObj, false);
+            ReadXmlText(source, object, false);
         }
         EXPECT_LE(watch.Largest(), 65536u) << fromStream;  // the stream's buffer at most
         EXPECT_EQ(DumpTree(*doc), "#document\n  E r\n    E a\n") << fromStream;
