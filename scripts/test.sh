@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the style check, the
-# plain build (Qt window included; its tests build AnsiXml into other projects
-# too), the sanitizer and thread-sanitizer builds, the fuzz targets, the
-# Windows build under Wine and the packages.
+# check that the library's folders depend only downward, the plain build (Qt
+# window included; its tests build AnsiXml into other projects too), the
+# sanitizer and thread-sanitizer builds, the fuzz targets, the Windows build
+# under Wine and the packages.
 # Used as is by CI.
 set -euo pipefail
 
@@ -21,6 +22,10 @@ step() { printf '\n==== %s ====\n' "$*"; }
 step "clang-format"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
+
+# ---- Layers -------------------------------------------------------------------
+step "AnsiXml's folders depend only downward"
+"$ROOT/scripts/check-layers.sh"
 
 # ---- Plain build --------------------------------------------------------------
 step "Build and test (warnings as errors)"
