@@ -1,6 +1,8 @@
-// The regional separators: a test override, the user's locale on Windows, or
-// the neutral defaults.
+// The regional separators: the user's locale on Windows, or the neutral
+// defaults; or, for one thread, settings that a test puts in force.
 #include "AnsiXml/Regional.h"
+
+#include <utility>
 
 #ifdef _WIN32
 #include <string>
@@ -9,15 +11,15 @@
 #include "WinApi.h"
 #endif
 
+#include "values/RegionalOverride.h"
+
 namespace AnsiXml {
 
 namespace {
 
 // ---- Override -----------------------------------------------------------------
 
-// The process has one thread of XML work, so a plain global serves.
-bool HasOverride = false;
-RegionalSettings Override;
+thread_local const RegionalSettings* ThreadOverride = nullptr;
 
 // ---- Platform ---------------------------------------------------------------
 
@@ -37,7 +39,7 @@ char LocaleChar(LCTYPE item, char fallback) {
 // ---- Settings in force ----------------------------------------------------------
 
 RegionalSettings CurrentRegionalSettings() {
-    if (HasOverride) return Override;
+    if (ThreadOverride != nullptr) return *ThreadOverride;
     RegionalSettings settings;
 #ifdef _WIN32
     settings.DecimalSeparator = LocaleChar(LOCALE_SDECIMAL, settings.DecimalSeparator);
@@ -47,17 +49,10 @@ RegionalSettings CurrentRegionalSettings() {
     return settings;
 }
 
-// ---- ScopedRegionalSettings -----------------------------------------------------
+// ---- Override -----------------------------------------------------------------
 
-ScopedRegionalSettings::ScopedRegionalSettings(const RegionalSettings& settings)
-    : HadOverride_(HasOverride), Previous_(Override) {
-    HasOverride = true;
-    Override = settings;
-}
-
-ScopedRegionalSettings::~ScopedRegionalSettings() {
-    HasOverride = HadOverride_;
-    Override = Previous_;
+const RegionalSettings* SetThreadRegionalSettings(const RegionalSettings* settings) noexcept {
+    return std::exchange(ThreadOverride, settings);
 }
 
 }  // namespace AnsiXml

@@ -10,11 +10,13 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlValue.h"
 #include "support/Failures.h"
+#include "support/RegionalSettings.h"
 
 namespace {
 
 using namespace AnsiXml;
 using AnsiXmlTest::FailureOf;
+using AnsiXmlTest::TScopedRegionalSettings;
 
 std::string Conversion(const char* from, const char* to) {
     return std::string("Could not convert variant of type (") + from + ") into type (" + to + ")";
@@ -55,11 +57,11 @@ TEST(ValueConvert, PlainTextUsesTheRegionalFormats) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         {
-            ScopedRegionalSettings regional(Dot);
+            TScopedRegionalSettings regional(Dot);
             EXPECT_EQ(ValuePlainText(cases[i].Value), cases[i].Dot);
         }
         {
-            ScopedRegionalSettings regional(Comma);
+            TScopedRegionalSettings regional(Comma);
             EXPECT_EQ(ValuePlainText(cases[i].Value), cases[i].Comma);
         }
     }
@@ -97,7 +99,7 @@ TEST(ValueConvert, ReadsTruthFromNumbersAndTexts) {
         {XmlValue::FromWideString(u"True"), true},
     };
     for (RegionalSettings settings : {Dot, Comma}) {
-        ScopedRegionalSettings regional(settings);
+        TScopedRegionalSettings regional(settings);
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(ValueToBool(cases[i].Value), cases[i].Truth);
@@ -197,7 +199,7 @@ TEST(ValueConvert, RefusesIntegersThatAreNoneOrBeyondThirtyTwoBits) {
 
 TEST(ValueConvert, ReadsFloatsFromNumbersAndFromTextUnderEitherSeparator) {
     for (RegionalSettings settings : {Dot, Comma}) {
-        ScopedRegionalSettings regional(settings);
+        TScopedRegionalSettings regional(settings);
         EXPECT_EQ(ValueToFloat(XmlValue::FromString("1,5")), 1.5);
         EXPECT_EQ(ValueToFloat(XmlValue::FromString("1.5")), 1.5);
         EXPECT_EQ(ValueToFloat(XmlValue::FromWideString(u" -1.5E3 ")), -1500);
@@ -208,7 +210,7 @@ TEST(ValueConvert, ReadsFloatsFromNumbersAndFromTextUnderEitherSeparator) {
     EXPECT_EQ(ValueToFloat(XmlValue::FromUInt32(0xFFFFFFFFu)), 4294967295.0);
     EXPECT_EQ(ValueToFloat(XmlValue::FromFloat32(0.1f)), static_cast<double>(0.1f));
 
-    ScopedRegionalSettings regional(Dot);
+    TScopedRegionalSettings regional(Dot);
     EXPECT_EQ(FailureOf([] { ValueToFloat(XmlValue::FromString("1.234,5")); }),
               "'1.234.5' is not a valid floating point value");
     EXPECT_EQ(FailureOf([] { ValueToFloat(XmlValue()); }), "'' is not a valid floating point value");
@@ -226,7 +228,7 @@ TEST(ValueConvert, ReadsDateTimesFromTextsAndNumbers) {
     EXPECT_EQ(ValueToDateTime(XmlValue::FromCurrency(15000)), 1.5);
     EXPECT_EQ(ValueToDateTime(XmlValue()), 0);
 
-    ScopedRegionalSettings regional(Dot);
+    TScopedRegionalSettings regional(Dot);
     EXPECT_EQ(FailureOf([] { ValueToDateTime(XmlValue::FromString("2005/03/07")); }),
               "''2005-0-0 0:0:0.0'' is not a valid date and time");
     EXPECT_EQ(FailureOf([] { ValueToDateTime(XmlValue::MakeNull()); }), Conversion("Null", "Date"));

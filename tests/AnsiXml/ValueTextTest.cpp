@@ -11,11 +11,13 @@
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlValue.h"
 #include "support/Failures.h"
+#include "support/RegionalSettings.h"
 
 namespace {
 
 using namespace AnsiXml;
 using AnsiXmlTest::FailureOf;
+using AnsiXmlTest::TScopedRegionalSettings;
 
 const RegionalSettings Dot{'.', '-', ':'};
 const RegionalSettings Comma{',', '.', ':'};
@@ -25,10 +27,10 @@ const RegionalSettings Slash{'/', '/', '.'};
 
 TEST(RegionalSettings, OverridesNestAndRestore) {
     {
-        ScopedRegionalSettings outer(Comma);
+        TScopedRegionalSettings outer(Comma);
         EXPECT_EQ(CurrentRegionalSettings().DecimalSeparator, ',');
         {
-            ScopedRegionalSettings inner(Slash);
+            TScopedRegionalSettings inner(Slash);
             EXPECT_EQ(CurrentRegionalSettings().DateSeparator, '/');
             EXPECT_EQ(CurrentRegionalSettings().TimeSeparator, '.');
         }
@@ -46,7 +48,7 @@ TEST(RegionalSettings, OverridesNestAndRestore) {
 // ---- ValueToText ----------------------------------------------------------------
 
 TEST(ValueText, GivesEachKindItsOwnText) {
-    ScopedRegionalSettings regional(Comma);  // the text form ignores regional settings
+    TScopedRegionalSettings regional(Comma);  // the text form ignores regional settings
     struct Case {
         XmlValue Value;
         std::string Text;
@@ -119,7 +121,7 @@ TEST(ValueText, FormatsFloatsWithFifteenSignificantDigits) {
         {-nan, "-NAN"},
     };
     for (RegionalSettings settings : {Dot, Comma}) {
-        ScopedRegionalSettings regional(settings);
+        TScopedRegionalSettings regional(settings);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.Text);
             EXPECT_EQ(FormatFloatText(c.Value), c.Text);
@@ -129,7 +131,7 @@ TEST(ValueText, FormatsFloatsWithFifteenSignificantDigits) {
 
 TEST(ValueText, ReplacesTheFirstLocalSeparatorOfTheTextByAPoint) {
     // A separator that also occurs as the sign shows the rule literally.
-    ScopedRegionalSettings regional({'-', '-', ':'});
+    TScopedRegionalSettings regional({'-', '-', ':'});
     EXPECT_EQ(FormatFloatText(1.5), "1.5");
     EXPECT_EQ(FormatFloatText(-1.5), ".1-5");
     EXPECT_EQ(FormatFloatText(-2.5e-7), ".2-5E-7");
@@ -156,7 +158,7 @@ TEST(ValueText, ReadsCommaAndPointAlikeUnderEveryDecimalSeparator) {
         {"1.7976931348623157E308", std::numeric_limits<double>::max()},
     };
     for (RegionalSettings settings : {Dot, Comma, Slash}) {
-        ScopedRegionalSettings regional(settings);
+        TScopedRegionalSettings regional(settings);
         SCOPED_TRACE(settings.DecimalSeparator);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.Text);
@@ -191,12 +193,12 @@ TEST(ValueText, RefusesWhatIsNoNumberWithTheTextAfterTheMarkIsReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         {
-            ScopedRegionalSettings regional(Dot);
+            TScopedRegionalSettings regional(Dot);
             EXPECT_EQ(FailureOf([&] { ParseFloatText(c.Text); }),
                       std::string("'") + c.Shown + "' is not a valid floating point value");
         }
         {
-            ScopedRegionalSettings regional(Comma);
+            TScopedRegionalSettings regional(Comma);
             EXPECT_EQ(FailureOf([&] { ParseFloatText(c.Text); }),
                       std::string("'") + c.ShownComma + "' is not a valid floating point value");
         }
@@ -206,7 +208,7 @@ TEST(ValueText, RefusesWhatIsNoNumberWithTheTextAfterTheMarkIsReplaced) {
 }
 
 TEST(ValueText, FloatTextReadsBackToTheSameFifteenDigits) {
-    ScopedRegionalSettings regional(Comma);
+    TScopedRegionalSettings regional(Comma);
     for (double x : {1.5, -2.5e-7, 1.0 / 3.0, 1e15, 123456789012345.0, 6.02214076e23, 1e-300}) {
         std::string text = FormatFloatText(x);
         EXPECT_EQ(FormatFloatText(ParseFloatText(text)), text);
@@ -237,7 +239,7 @@ TEST(ValueText, FormatsDateTimesByTheOleDateRule) {
         {std::numeric_limits<double>::quiet_NaN(), "0000-00-00T00-00-00"},
         {std::numeric_limits<double>::infinity(), "0000-00-00T00-00-00"},
     };
-    ScopedRegionalSettings regional(Slash);  // the text form ignores regional settings
+    TScopedRegionalSettings regional(Slash);  // the text form ignores regional settings
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(FormatDateTimeText(c.Value), c.Text);
@@ -290,7 +292,7 @@ TEST(ValueText, RefusesFieldsThatFormNoDateWithTheRegionalSeparators) {
         {"10000-01-01", "10000.1.1 0:0:0,0"},
         {"65536-01-01", "0.1.1 0:0:0,0"},
     };
-    ScopedRegionalSettings regional(Comma);
+    TScopedRegionalSettings regional(Comma);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(FailureOf([&] { ParseDateTimeText(c.Text); }),
@@ -303,7 +305,7 @@ TEST(ValueText, RefusesADigitRunBeyondThirtyTwoBits) {
     EXPECT_EQ(FailureOf([] { ParseDateTimeText("99999999999999999999"); }),
               "'99999999999999999999' is not a valid integer value");
     // 2147483647 fits and is then taken in 16 bits (65535): an invalid year.
-    ScopedRegionalSettings regional(Dot);
+    TScopedRegionalSettings regional(Dot);
     EXPECT_EQ(FailureOf([] { ParseDateTimeText("2147483647"); }), "''65535-0-0 0:0:0.0'' is not a valid date and time");
 }
 

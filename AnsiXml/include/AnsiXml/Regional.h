@@ -16,23 +16,8 @@ struct RegionalSettings {
     char TimeSeparator = ':';     // between hours, minutes and seconds
 };
 
-// The settings in force: a test override, else the user's locale on Windows,
-// else ".", "-" and ":". Read at each call.
+// The settings in force, read at each call: the user's locale on Windows,
+// elsewhere ".", "-" and ":".
 ANSIXML_EXPORT RegionalSettings CurrentRegionalSettings();
-
-// Puts settings in force until the object is destroyed (for tests).
-class ANSIXML_EXPORT ScopedRegionalSettings {
-public:
-    // Overrides the settings with these.
-    explicit ScopedRegionalSettings(const RegionalSettings& settings);
-    // Restores what was in force before.
-    ~ScopedRegionalSettings();
-    ScopedRegionalSettings(const ScopedRegionalSettings&) = delete;
-    ScopedRegionalSettings& operator=(const ScopedRegionalSettings&) = delete;
-
-private:
-    bool HadOverride_;
-    RegionalSettings Previous_;
-};
 
 }  // namespace AnsiXml
