@@ -12,42 +12,42 @@ namespace AnsiXml {
 // ----------------------------------------------------------------------------
 // Conversions
 // ----------------------------------------------------------------------------
+//
+// None fails: what cannot be converted is replaced. Every byte of the page
+// has its character (0x98, which the page leaves undefined, stands for
+// U+0098, as Windows maps it).
 
 // The windows-1251 byte of one Unicode character, in byte; false (byte left
 // alone) when the page lacks the character.
 ANSIXML_EXPORT bool UnicodeToCp1251(char32_t c, char& byte) noexcept;
-// UTF-16 text of windows-1251 bytes.
+// The characters of windows-1251 bytes, as UTF-16 or UTF-8.
 ANSIXML_EXPORT std::u16string Cp1251ToUtf16(std::string_view text);
-// windows-1251 bytes of UTF-16 text; a character the page lacks becomes "?".
-ANSIXML_EXPORT std::string Utf16ToCp1251(std::u16string_view text);
-// UTF-8 text of windows-1251 bytes.
 ANSIXML_EXPORT std::string Cp1251ToUtf8(std::string_view text);
-// windows-1251 bytes of UTF-8 text; a character the page lacks, or a byte
-// that is not valid UTF-8, becomes "?".
+// The windows-1251 bytes of UTF-16 or UTF-8 text; a character the page
+// lacks, an unpaired surrogate and a byte that is not valid UTF-8 become "?".
+ANSIXML_EXPORT std::string Utf16ToCp1251(std::u16string_view text);
 ANSIXML_EXPORT std::string Utf8ToCp1251(std::string_view text);
-// UTF-8 text of UTF-16 text (an unpaired surrogate becomes U+FFFD).
+// UTF-16 as UTF-8 and back; an unpaired surrogate and a byte that is not
+// valid UTF-8 become U+FFFD.
 ANSIXML_EXPORT std::string Utf16ToUtf8(std::u16string_view text);
-// UTF-16 text of UTF-8 text (an invalid byte becomes U+FFFD).
 ANSIXML_EXPORT std::u16string Utf8ToUtf16(std::string_view text);
 
 // ----------------------------------------------------------------------------
-// Letter classes (as IsCharAlphaA / IsCharAlphaNumericA under code page 1251)
+// Letter classes and letter case
 // ----------------------------------------------------------------------------
+//
+// The letters and digits are those that IsCharAlphaA and IsCharAlphaNumericA
+// give under code page 1251, and letter case pairs the bytes whose characters
+// are each other's Unicode case: Latin, Cyrillic and the page's other
+// letters, the same on every platform.
 
-// True when the byte is a letter of windows-1251.
+// True for a letter, or for a letter or a decimal digit.
 ANSIXML_EXPORT bool IsCharAlpha1251(unsigned char c) noexcept;
-// True when the byte is a letter or a decimal digit of windows-1251.
 ANSIXML_EXPORT bool IsCharAlphaNumeric1251(unsigned char c) noexcept;
-
-// ----------------------------------------------------------------------------
-// Letter case
-// ----------------------------------------------------------------------------
-
-// The upper-case form of a windows-1251 byte (Latin and Cyrillic).
+// The byte in upper or lower case; any byte without that case is itself.
 ANSIXML_EXPORT unsigned char UpperCase1251(unsigned char c) noexcept;
-// The lower-case form of a windows-1251 byte (Latin and Cyrillic).
 ANSIXML_EXPORT unsigned char LowerCase1251(unsigned char c) noexcept;
-// True when both texts are equal ignoring letter case, Latin and Cyrillic.
+// True when the texts are equal but for letter case.
 ANSIXML_EXPORT bool SameText1251(std::string_view a, std::string_view b) noexcept;
 
 #ifdef _WIN32

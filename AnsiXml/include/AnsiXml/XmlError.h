@@ -20,14 +20,13 @@ namespace AnsiXml {
 // a file failure also carries the system's reason for it.
 class ANSIXML_EXPORT EXmlError : public std::exception {
 public:
-    // A failure with the given UTF-8 message and no position.
+    // A failure with a UTF-8 message, and the input offset where it happened
+    // or none.
     explicit EXmlError(std::string message) : Message_(std::move(message)) {}
-    // A failure with a message and the input offset where it happened.
     EXmlError(std::string message, int64_t offset) : Message_(std::move(message)), Offset_(offset) {}
 
     // The message, UTF-8, exactly as the library words it.
     const char* what() const noexcept override { return Message_.c_str(); }
-    // The message as a string.
     const std::string& Message() const noexcept { return Message_; }
     // Byte offset of the input where a reader failure stopped, or -1.
     int64_t Offset() const noexcept { return Offset_; }
@@ -46,8 +45,9 @@ private:
 // Raises EXmlError with a UTF-8 message.
 [[noreturn]] ANSIXML_EXPORT void RaiseXmlError(std::string message);
 
-// Fills each "%s" or "%c" or "%d" of a message template, in order, with the
-// given UTF-8 arguments; windows-1251 arguments must be converted first.
+// The message template with each "%s", "%c" or "%d", in order, replaced by
+// the next of the UTF-8 arguments (windows-1251 bytes must be converted
+// first); placeholders beyond the arguments stay as they are.
 ANSIXML_EXPORT std::string FillMessage(std::string_view templ, std::initializer_list<std::string_view> args);
 
 }  // namespace AnsiXml

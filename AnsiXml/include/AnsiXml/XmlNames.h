@@ -12,11 +12,11 @@ namespace AnsiXml {
 // Name rules
 // ----------------------------------------------------------------------------
 
-// True for "_" and for a windows-1251 letter.
+// True when the byte may begin a name ("_" or a letter of windows-1251,
+// IsCharAlpha1251), when it may continue one ("-", ".", ":", "_", a letter or
+// a decimal digit), and when name is a non-empty name of such bytes.
 ANSIXML_EXPORT bool IsNameStartChar(unsigned char c) noexcept;
-// True for "-", ".", ":", "_", a letter or a digit.
 ANSIXML_EXPORT bool IsNameChar(unsigned char c) noexcept;
-// True for a non-empty name that follows the two rules above.
 ANSIXML_EXPORT bool IsXmlName(std::string_view name) noexcept;
 
 }  // namespace AnsiXml

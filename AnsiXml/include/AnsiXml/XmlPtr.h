@@ -18,65 +18,58 @@ class XmlPtr {
 public:
     // A null pointer.
     XmlPtr() noexcept = default;
-    // A null pointer.
     XmlPtr(std::nullptr_t) noexcept {}
-    // Takes a new counted reference to p (the count lives in the object).
+    // A new counted reference to p, or to what other refers to (also through
+    // a base interface of U); the count lives in the object.
     XmlPtr(T* p) noexcept : P_(p) {
         if (P_) P_->AddRef();
     }
-    // Another counted reference to the same object.
     XmlPtr(const XmlPtr& other) noexcept : XmlPtr(other.P_) {}
-    // Takes over the other's reference; the other becomes null.
-    XmlPtr(XmlPtr&& other) noexcept : P_(std::exchange(other.P_, nullptr)) {}
-    // A reference through a base interface of U.
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     XmlPtr(const XmlPtr<U>& other) noexcept : XmlPtr(static_cast<T*>(other.Get())) {}
-    // Takes over a reference held through a derived interface.
+    // Takes the other's reference over, counting nothing; the other becomes
+    // null.
+    XmlPtr(XmlPtr&& other) noexcept : P_(std::exchange(other.P_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     XmlPtr(XmlPtr<U>&& other) noexcept : P_(static_cast<T*>(other.Detach())) {}
-    // Drops the reference.
+    // Drops the reference; the object goes with its last one.
     ~XmlPtr() {
         if (P_) P_->Release();
     }
 
-    // Refers to what other refers to.
+    // Refer to what other refers to (taking its reference over when moved
+    // from), or to nothing, dropping the reference held before.
     XmlPtr& operator=(const XmlPtr& other) noexcept {
         XmlPtr(other).Swap(*this);
         return *this;
     }
-    // Takes over the other's reference.
     XmlPtr& operator=(XmlPtr&& other) noexcept {
         XmlPtr(std::move(other)).Swap(*this);
         return *this;
     }
-    // Drops the reference and becomes null.
     XmlPtr& operator=(std::nullptr_t) noexcept {
         Reset();
         return *this;
     }
 
-    // The interface pointer, or null; the reference stays here.
+    // The interface, or null; the reference stays with the XmlPtr.
     T* Get() const noexcept { return P_; }
-    // Member access to the interface.
     T* operator->() const noexcept { return P_; }
-    // The interface itself.
     T& operator*() const noexcept { return *P_; }
-    // True when not null.
     explicit operator bool() const noexcept { return P_ != nullptr; }
 
     // Drops the reference and becomes null.
     void Reset() noexcept { XmlPtr().Swap(*this); }
-    // Gives up the reference without releasing it; the caller now owns it.
+    // Gives up the reference without dropping it: the caller now owns it.
     T* Detach() noexcept { return std::exchange(P_, nullptr); }
-    // Exchanges two pointers.
     void Swap(XmlPtr& other) noexcept { std::swap(P_, other.P_); }
 
-    // Identity of the referred objects, seen through their interfaces.
+    // True when both refer to the same object (their interfaces convert to
+    // one another), or when the XmlPtr is null.
     template <class U>
     bool operator==(const XmlPtr<U>& other) const noexcept {
         return P_ == other.Get();
     }
-    // True when null.
     bool operator==(std::nullptr_t) const noexcept { return P_ == nullptr; }
 
 private:

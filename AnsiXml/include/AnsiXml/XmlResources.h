@@ -8,9 +8,11 @@
 
 namespace AnsiXml {
 
-// Registers bytes as the resource of that type and name (off Windows, where
-// a program has no resource section; on Windows the module's own resources
-// are looked up first). The bytes are copied.
+// Registers a copy of bytes as the resource of that type and name, replacing
+// one registered before: for programs without a resource section (off
+// Windows; on Windows the module's own resources are looked up first). The
+// registry is one for the process and not locked: fill it before other
+// threads load from it.
 ANSIXML_EXPORT void RegisterXmlResource(std::string_view type, std::string_view name, std::string_view bytes);
 // Removes every registered resource.
 ANSIXML_EXPORT void ClearXmlResources();

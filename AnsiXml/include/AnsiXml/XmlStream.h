@@ -16,32 +16,31 @@ namespace AnsiXml {
 // TXmlStream
 // ----------------------------------------------------------------------------
 
-// A seekable byte stream. Loading and saving borrow a stream: they neither
-// close nor free it.
+// A seekable byte stream, which the formats read and write. Loading and
+// saving borrow a stream: they neither close nor free it.
 class ANSIXML_EXPORT TXmlStream {
 public:
     virtual ~TXmlStream() = default;
 
-    // The total size in bytes.
+    // What a stream gives: its size in bytes, its position and a move of it,
+    // and reads and writes at the position of up to count bytes, which move
+    // it and give how many bytes moved (0 at the end, or on a failure). A
+    // file stream fails a size, position or move the system refuses with
+    // "Stream read error".
     virtual int64_t Size() = 0;
-    // The current position.
     virtual int64_t Position() = 0;
-    // Moves the current position.
     virtual void SetPosition(int64_t position) = 0;
-    // Reads up to count bytes; gives how many were read.
     virtual size_t Read(void* buffer, size_t count) = 0;
-    // Writes up to count bytes; gives how many were written.
     virtual size_t Write(const void* buffer, size_t count) = 0;
 
     // The system's reason why the last Read or Write moved fewer bytes than
     // asked ("No space left on device"), or empty when it gave none.
     virtual std::string FailureReason() { return {}; }
 
-    // Reads exactly count bytes, or fails with "Stream read error" (carrying
-    // FailureReason as the system's reason).
+    // Reads or writes exactly count bytes, or fails with "Stream read error"
+    // or "Stream write error", carrying FailureReason as the system's reason;
+    // what moved before the failure stays moved.
     void ReadBuffer(void* buffer, size_t count);
-    // Writes exactly count bytes, or fails with "Stream write error" (carrying
-    // FailureReason as the system's reason).
     void WriteBuffer(const void* buffer, size_t count);
 };
 
@@ -49,10 +48,11 @@ public:
 // TXmlStringStream
 // ----------------------------------------------------------------------------
 
-// A stream over a string of its own, for tests and for in-memory work.
+// A stream over a string of its own, for work in memory. A write past the end
+// makes the string longer (a gap before the position fills with zero bytes).
 class ANSIXML_EXPORT TXmlStringStream : public TXmlStream {
 public:
-    // An empty stream, or one holding a copy of data, positioned at 0.
+    // A stream holding data (nothing by default), positioned at 0.
     explicit TXmlStringStream(std::string data = {}) : Data_(std::move(data)) {}
 
     int64_t Size() override { return static_cast<int64_t>(Data_.size()); }
@@ -84,9 +84,12 @@ public:
         Create,          // created or truncated, read and write: "Cannot create file ..."
     };
 
-    // Opens or creates the file, or fails with the file layer's message.
+    // Opens or creates the file, or fails with the message of its mode and
+    // the system's reason ("Cannot open file "FULL PATH". REASON"); a file
+    // that another stream holds is refused as Windows refuses it.
     TXmlFileStream(std::string_view path, Mode mode);
-    // Closes the file.
+    // Closes the file; a close that fails is not reported (Flush tells
+    // whether the bytes reached the disk).
     ~TXmlFileStream() override;
     TXmlFileStream(const TXmlFileStream&) = delete;
     TXmlFileStream& operator=(const TXmlFileStream&) = delete;
@@ -132,8 +135,11 @@ ANSIXML_EXPORT bool IsSymbolicLink(std::string_view path);
 // Replaces the file at path safely: write fills a new temporary file in the
 // same folder, which is flushed, closed and then moved over the target,
 // keeping the target's permission bits; symbolic links to the target are
-// followed. On failure the target is untouched and the temporary file
-// removed. A read-only target is refused with "Cannot create file ...".
+// followed, and a device, pipe or socket (POSIX) is written in place. On
+// failure the target is untouched and the temporary file removed. A target
+// that cannot be replaced (a folder, a read-only file, one another save
+// holds) is refused with "Cannot create file "FULL PATH". REASON" before
+// write runs; a failure of write itself passes on as it is.
 //
 // The temporary file has a name of fixed length (".ansixml-" and twelve
 // letters and digits, then ".tmp"), so that any target name the folder takes
