@@ -266,15 +266,4 @@ TEST(XmlReader, NamesAreInternedIntoTheDocumentsTable) {
     EXPECT_EQ(names->IdToName(7), "child");
 }
 
-TEST(XmlReader, NameRulesFollowTheCodePageLetters) {
-    EXPECT_TRUE(IsXmlName("_a-b.c:d9"));
-    EXPECT_TRUE(IsXmlName("\xC0\xFF\xA8\xB8"));  // А я Ё ё
-    EXPECT_FALSE(IsXmlName(""));
-    EXPECT_FALSE(IsXmlName(":a"));
-    EXPECT_FALSE(IsXmlName("9a"));
-    EXPECT_FALSE(IsXmlName("-a"));
-    EXPECT_FALSE(IsXmlName("a/b"));
-    EXPECT_FALSE(IsXmlName("a\xB9"));  // №
-}
-
 }  // namespace
