@@ -538,7 +538,7 @@ public:
         Writer_.WriteValue(element.HasChildren() ? XmlValue() : element.StoredValue);
         own.Depth = parent.Depth + 1;
         WriteBody(element, own.Depth);
-        return true;
+        return element.HasChildren();
     }
 
     bool Enter(const TXmlProcessingInstruction& instruction, const TState& parent, TState& own) {
@@ -547,7 +547,7 @@ public:
         Writer_.WriteOptionString(instruction.Data);
         own.Depth = parent.Depth + 1;
         WriteBody(instruction, own.Depth);
-        return true;
+        return instruction.HasChildren();
     }
 
     bool Enter(const TXmlText& text, const TState&, TState&) {

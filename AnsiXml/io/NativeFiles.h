@@ -39,6 +39,22 @@ extern const TErrorCode kAccessDenied;
 // Longest single system read or write; larger requests are split.
 constexpr size_t kMaxChunk = size_t{1} << 30;
 
+// Moves count bytes in pieces of at most kMaxChunk: step(done, ask, error)
+// moves up to ask bytes after the done first ones and gives how many moved,
+// 0 at the end or, with the system's code in error, on a failure. Gives how
+// many bytes moved in all; error stays 0 unless a step failed.
+template <class TStep>
+size_t MoveInChunks(size_t count, TErrorCode& error, TStep&& step) {
+    size_t done = 0;
+    error = 0;
+    while (done < count) {
+        const size_t moved = step(done, count - done < kMaxChunk ? count - done : kMaxChunk, error);
+        if (moved == 0) break;
+        done += moved;
+    }
+    return done;
+}
+
 // The system's text for an error code, without a closing period or line break.
 std::string ErrorText(TErrorCode code);
 // The code of the last failure of a system call.

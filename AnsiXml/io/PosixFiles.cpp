@@ -196,34 +196,35 @@ void NativeSetPosition(TNativeFile fd, int64_t position) {
     if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) RaiseXmlError(kReadError);
 }
 
-// A short read or write puts the system's code in error, or 0 when there was
-// none (the end of the file).
+namespace {
+
+// One step of a read or write: the count that call moved, called again when
+// a signal interrupted it, or 0 with errno in error.
+template <class TCall>
+size_t RetryInterrupted(TErrorCode& error, TCall&& call) {
+    for (;;) {
+        const ssize_t moved = call();
+        if (moved >= 0) return static_cast<size_t>(moved);
+        if (errno == EINTR) continue;
+        error = errno;
+        return 0;
+    }
+}
+
+}  // namespace
+
 size_t NativeRead(TNativeFile fd, void* buffer, size_t count, TErrorCode& error) {
     auto* bytes = static_cast<char*>(buffer);
-    size_t done = 0;
-    error = 0;
-    while (done < count) {
-        const ssize_t got = read(fd, bytes + done, std::min(count - done, kMaxChunk));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error = errno;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
+    return MoveInChunks(count, error, [&](size_t done, size_t ask, TErrorCode& stepError) {
+        return RetryInterrupted(stepError, [&] { return read(fd, bytes + done, ask); });
+    });
 }
 
 size_t NativeWrite(TNativeFile fd, const void* buffer, size_t count, TErrorCode& error) {
     const auto* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    error = 0;
-    while (done < count) {
-        const ssize_t put = write(fd, bytes + done, std::min(count - done, kMaxChunk));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) error = errno;
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-    }
-    return done;
+    return MoveInChunks(count, error, [&](size_t done, size_t ask, TErrorCode& stepError) {
+        return RetryInterrupted(stepError, [&] { return write(fd, bytes + done, ask); });
+    });
 }
 
 bool NativeFlush(TNativeFile fd, TErrorCode& error) {

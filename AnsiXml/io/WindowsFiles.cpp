@@ -66,40 +66,24 @@ void NativeSetPosition(TNativeFile file, int64_t position) {
     if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) RaiseXmlError(kReadError);
 }
 
-// A short read or write puts the system's code in error, or 0 when there was
-// none (the end of the file).
 size_t NativeRead(TNativeFile file, void* buffer, size_t count, TErrorCode& error) {
     auto* bytes = static_cast<char*>(buffer);
-    size_t done = 0;
-    error = 0;
-    while (done < count) {
+    return MoveInChunks(count, error, [&](size_t done, size_t ask, TErrorCode& stepError) -> size_t {
         DWORD got = 0;
-        const auto ask = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-        if (!ReadFile(file, bytes + done, ask, &got, nullptr)) {
-            error = GetLastError();
-            break;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
+        if (ReadFile(file, bytes + done, static_cast<DWORD>(ask), &got, nullptr)) return got;
+        stepError = GetLastError();
+        return 0;
+    });
 }
 
 size_t NativeWrite(TNativeFile file, const void* buffer, size_t count, TErrorCode& error) {
     const auto* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    error = 0;
-    while (done < count) {
+    return MoveInChunks(count, error, [&](size_t done, size_t ask, TErrorCode& stepError) -> size_t {
         DWORD put = 0;
-        const auto ask = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-        if (!WriteFile(file, bytes + done, ask, &put, nullptr)) {
-            error = GetLastError();
-            break;
-        }
-        if (put == 0) break;
-        done += put;
-    }
-    return done;
+        if (WriteFile(file, bytes + done, static_cast<DWORD>(ask), &put, nullptr)) return put;
+        stepError = GetLastError();
+        return 0;
+    });
 }
 
 bool NativeFlush(TNativeFile file, TErrorCode& error) {

@@ -33,44 +33,25 @@ using TNodeKind = int32_t;
 
 namespace Detail {
 
-// Enter and Leave of the visitor for the node as its own class.
-template <class TVisitor, class TState>
-bool Enter(TVisitor& visitor, TXmlNode& node, TNodeKind kind, const TState& parent, TState& own) {
+// Calls f with the node as its own class: the walk's one dispatch on the
+// kind. False for a kind that no class of the library has. Elements and
+// texts, most of any tree, are tested first, which the processor predicts
+// better than a jump through a table.
+template <class F>
+bool AsKind(TXmlNode& node, TNodeKind kind, F&& f) {
+    if (kind == ELEMENT_NODE) return f(static_cast<TXmlElement&>(node));
+    if (kind == TEXT_NODE) return f(static_cast<TXmlText&>(node));
     switch (kind) {
-        case ELEMENT_NODE:
-            return visitor.Enter(static_cast<TXmlElement&>(node), parent, own);
-        case TEXT_NODE:
-            return visitor.Enter(static_cast<TXmlText&>(node), parent, own);
         case CDATA_SECTION_NODE:
-            return visitor.Enter(static_cast<TXmlCDATASection&>(node), parent, own);
+            return f(static_cast<TXmlCDATASection&>(node));
         case COMMENT_NODE:
-            return visitor.Enter(static_cast<TXmlComment&>(node), parent, own);
+            return f(static_cast<TXmlComment&>(node));
         case PROCESSING_INSTRUCTION_NODE:
-            return visitor.Enter(static_cast<TXmlProcessingInstruction&>(node), parent, own);
+            return f(static_cast<TXmlProcessingInstruction&>(node));
         case DOCUMENT_NODE:
-            return visitor.Enter(static_cast<TXmlDocument&>(node), parent, own);
+            return f(static_cast<TXmlDocument&>(node));
         default:
-            return false;  // no other class of the library is a node
-    }
-}
-
-template <class TVisitor, class TState>
-void Leave(TVisitor& visitor, TXmlNode& node, TNodeKind kind, TState& own) {
-    switch (kind) {
-        case ELEMENT_NODE:
-            return visitor.Leave(static_cast<TXmlElement&>(node), own);
-        case TEXT_NODE:
-            return visitor.Leave(static_cast<TXmlText&>(node), own);
-        case CDATA_SECTION_NODE:
-            return visitor.Leave(static_cast<TXmlCDATASection&>(node), own);
-        case COMMENT_NODE:
-            return visitor.Leave(static_cast<TXmlComment&>(node), own);
-        case PROCESSING_INSTRUCTION_NODE:
-            return visitor.Leave(static_cast<TXmlProcessingInstruction&>(node), own);
-        case DOCUMENT_NODE:
-            return visitor.Leave(static_cast<TXmlDocument&>(node), own);
-        default:
-            return;
+            return false;
     }
 }
 
@@ -84,6 +65,12 @@ void WalkTree(TXmlNode& top, const TState& above, TVisitor& visitor) {
         int32_t NextChild;
         TState State;
     };
+    const auto leave = [&visitor](TXmlNode& node, TNodeKind kind, TState& own) {
+        Detail::AsKind(node, kind, [&](auto& typed) {
+            visitor.Leave(typed, own);
+            return true;
+        });
+    };
     std::vector<TFrame> stack;
     TXmlNode* node = &top;
     const TState* parent = &above;
@@ -91,11 +78,11 @@ void WalkTree(TXmlNode& top, const TState& above, TVisitor& visitor) {
         // The node: entered, and given a frame when its children follow.
         const TNodeKind kind = node->NodeType();
         TState own{};
-        if (Detail::Enter(visitor, *node, kind, *parent, own)) {
+        if (Detail::AsKind(*node, kind, [&](auto& typed) { return visitor.Enter(typed, *parent, own); })) {
             if (node->HasChildren()) {
                 stack.push_back({node, kind, 0, own});
             } else {
-                Detail::Leave(visitor, *node, kind, own);
+                leave(*node, kind, own);
             }
         }
         // The next node: the next child of the innermost frame that has one
@@ -110,7 +97,7 @@ void WalkTree(TXmlNode& top, const TState& above, TVisitor& visitor) {
             }
             TFrame done = frame;
             stack.pop_back();
-            Detail::Leave(visitor, *done.Node, done.Kind, done.State);
+            leave(*done.Node, done.Kind, done.State);
         }
     }
 }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "AnsiXml/AnsiXml.h"
+#include "binary/BinaryXml.h"
 #include "model/XmlNodes.h"
 #include "support/AllocationHooks.h"
 #include "support/Failures.h"
 #include "support/SampleClient.h"
 #include "support/TreeDump.h"
-#include "binary/BinaryXml.h"
 
 namespace {
 
