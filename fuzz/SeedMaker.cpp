@@ -17,8 +17,10 @@
 #include "EditingScript.h"
 #include "FuzzSupport.h"
 #include "binary/BinaryXml.h"
+#include "support/BinaryBytes.h"
 
 using namespace AnsiXml;
+using AnsiXmlTest::Packed;
 using namespace DolmenFuzz;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -218,16 +220,6 @@ std::vector<TTextSeed> BinarySeeds(const fs::path& client) {
 }
 
 // ---- Hostile inputs ----
-
-// A PackedInt of binary XML.
-std::string Packed(int32_t v) {
-    if (v >= 0 && v <= 127) return std::string(1, static_cast<char>(v));
-    if (v >= 128 && v <= 32511) return {static_cast<char>(0x80 + v / 256), static_cast<char>(v % 256)};
-    std::string bytes(1, '\xFF');
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>(static_cast<uint32_t>(v) >> shift & 0xFF);
-    return bytes;
-}
 
 // The options word 0 and a name table of the five starting names and the
 // given others, with 4096 buckets and none stored.

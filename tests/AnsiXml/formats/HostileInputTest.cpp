@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "AnsiXml/AnsiXml.h"
+#include "support/BinaryBytes.h"
+#include "support/ChildProcess.h"
 #include "support/Growth.h"
 #include "support/SampleClient.h"
 
@@ -38,6 +40,7 @@ namespace {
 using namespace AnsiXml;
 using AnsiXmlTest::GrowthRatio;
 using AnsiXmlTest::LinearGrowthLimit;
+using AnsiXmlTest::Packed;
 namespace fs = std::filesystem;
 
 // ---- Documents ----
@@ -75,16 +78,6 @@ void Repeat(std::ostream& out, std::string_view piece, int64_t count) {
         const int64_t n = std::min(left, perChunk);
         out.write(chunk.data(), static_cast<std::streamsize>(n * static_cast<int64_t>(piece.size())));
     }
-}
-
-// A PackedInt of binary XML.
-std::string Packed(int32_t v) {
-    if (v >= 0 && v <= 127) return std::string(1, static_cast<char>(v));
-    if (v >= 128 && v <= 32511) return {static_cast<char>(0x80 + v / 256), static_cast<char>(v % 256)};
-    std::string bytes(1, '\xFF');
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>(static_cast<uint32_t>(v) >> shift & 0xFF);
-    return bytes;
 }
 
 // The signature and an options word of 0.
@@ -151,59 +144,33 @@ int64_t AddressSpace() {
 // the document's summary. Going beyond the allowance shows as the failure of
 // running out of memory.
 std::string LoadWithin(const fs::path& path, bool fromString, int64_t allowance) {
-    int channel[2];
-    if (pipe(channel) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {  // never returns to the test: whatever happens ends the child
-        close(channel[0]);
+    return AnsiXmlTest::OutcomeInChild([&] {
         std::string outcome;
+        std::string text;
+        if (fromString) {
+            std::ifstream in(path, std::ios::binary);
+            text.resize(static_cast<size_t>(fs::file_size(path)));
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+        XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
+        rlimit before{};
+        getrlimit(RLIMIT_AS, &before);
+        rlimit limited = before;
+        limited.rlim_cur = static_cast<rlim_t>(AddressSpace() + allowance);
+        setrlimit(RLIMIT_AS, &limited);
         try {
-            std::string text;
             if (fromString) {
-                std::ifstream in(path, std::ios::binary);
-                text.resize(static_cast<size_t>(fs::file_size(path)));
-                in.read(text.data(), static_cast<std::streamsize>(text.size()));
+                doc->LoadFromString(text);
+            } else {
+                doc->Load(path.string());
             }
-            XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
-            rlimit before{};
-            getrlimit(RLIMIT_AS, &before);
-            rlimit limited = before;
-            limited.rlim_cur = static_cast<rlim_t>(AddressSpace() + allowance);
-            setrlimit(RLIMIT_AS, &limited);
-            try {
-                if (fromString) {
-                    doc->LoadFromString(text);
-                } else {
-                    doc->Load(path.string());
-                }
-            } catch (const std::exception& failure) {  // the library's, or anything else that escaped it
-                outcome = failure.what();
-            }
-            setrlimit(RLIMIT_AS, &before);
-            if (outcome.empty()) outcome = Summary(doc);
-        } catch (...) {
-            _exit(1);
+        } catch (const std::exception& failure) {  // the library's, or anything else that escaped it
+            outcome = failure.what();
         }
-        const char* bytes = outcome.data();
-        for (size_t left = outcome.size(); left > 0;) {
-            ssize_t written = write(channel[1], bytes, left);
-            if (written <= 0) break;
-            bytes += written;
-            left -= static_cast<size_t>(written);
-        }
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        outcome.append(buffer, static_cast<size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child ended with status " + std::to_string(status) + " after: " + outcome;
-    return outcome;
+        setrlimit(RLIMIT_AS, &before);
+        if (outcome.empty()) outcome = Summary(doc);
+        return outcome;
+    });
 }
 
 // The hostile inputs: those of the field reports and those found beside them.

@@ -18,8 +18,10 @@
 
 #include "AnsiXml/XmlError.h"
 #include "AnsiXml/XmlStream.h"
+#include "support/ChildProcess.h"
 #include "support/Failures.h"
 #include "support/FileFaults.h"
+#include "support/Files.h"
 #include "support/SaveInProgress.h"
 #include "support/SystemReasons.h"
 
@@ -38,6 +40,8 @@
 namespace {
 
 using AnsiXmlTest::FailureOf;
+using AnsiXmlTest::FileBytes;
+using AnsiXmlTest::PutFile;
 using AnsiXmlTest::SystemReasonOf;
 #ifndef _WIN32
 using AnsiXmlTest::TSaveInProgress;
@@ -65,16 +69,6 @@ std::string NewContent() {
 }
 
 // ---- Helpers ----
-
-void PutFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A writer that puts the given bytes out in one exact write.
 std::function<void(TXmlStream&)> Writes(std::string bytes) {
@@ -449,34 +443,17 @@ TEST_F(SafeSave, AWriteTheSystemRefusesFailsWithItsReasonAndKeepsTheTarget) {
     // A child process whose files may not grow beyond 4 KiB: its writes fail
     // as on a full disk ("File too large").
     PutFile(Target, kOld);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(report[0]);
+    const std::string outcome = AnsiXmlTest::OutcomeInChild([this] {
         const rlimit limit{4096, 4096};
         signal(SIGXFSZ, SIG_IGN);
-        std::string outcome = "saved";
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            outcome = "no limit";
-        } else {
-            try {
-                AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
-            } catch (const EXmlError& error) {
-                outcome = error.Message() + "\n" + error.SystemReason();
-            }
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+        try {
+            AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
+        } catch (const EXmlError& error) {
+            return error.Message() + "\n" + error.SystemReason();
         }
-        [[maybe_unused]] const ssize_t sent = write(report[1], outcome.data(), outcome.size());
-        _exit(0);
-    }
-    close(report[1]);
-    std::string outcome;
-    char buffer[256];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        outcome.append(buffer, static_cast<size_t>(got));
-    close(report[0]);
-    waitpid(child, nullptr, 0);
+        return std::string("saved");
+    });
     EXPECT_EQ(outcome, "Stream write error\nFile too large");
     EXPECT_EQ(FileBytes(Target), kOld);
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});

@@ -13,6 +13,7 @@
 #include "AnsiXml/XmlResources.h"
 #include "AnsiXml/XmlStream.h"
 #include "support/Failures.h"
+#include "support/Files.h"
 #include "support/SystemReasons.h"
 
 #ifdef _WIN32
@@ -24,6 +25,8 @@
 namespace {
 
 using AnsiXmlTest::FailureOf;
+using AnsiXmlTest::FileBytes;
+using AnsiXmlTest::PutFile;
 
 namespace fs = std::filesystem;
 using AnsiXml::EXmlError;
@@ -58,16 +61,6 @@ private:
     static inline std::atomic<int> Counter_{0};
     fs::path Path_;
 };
-
-void PutFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A stream that moves at most Step bytes per call and holds at most Capacity.
 class TTrickleStream : public TXmlStream {

@@ -1,0 +1,20 @@
+// Binary XML written by hand, byte by byte, for inputs that the library's own
+// writer would never make.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace AnsiXmlTest {
+
+// A PackedInt: one byte up to 127, two up to 32511, else 0xFF and four bytes.
+inline std::string Packed(int32_t v) {
+    if (v >= 0 && v <= 127) return std::string(1, static_cast<char>(v));
+    if (v >= 128 && v <= 32511) return {static_cast<char>(0x80 + v / 256), static_cast<char>(v % 256)};
+    std::string bytes(1, '\xFF');
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>(static_cast<uint32_t>(v) >> shift & 0xFF);
+    return bytes;
+}
+
+}  // namespace AnsiXmlTest
