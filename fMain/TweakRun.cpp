@@ -18,25 +18,12 @@ namespace {
 
 // ---- Files the run refuses to write ----
 
-// The encoding that the document's XML declaration names, or "" when it
-// names none.
-std::string DeclaredEncoding(const XmlPtr<IXmlDocument>& document) {
-    const XmlPtr<AnsiXml::IXmlNodeList> children = document->ChildNodes();
-    for (int32_t i = 0; i < children->Count(); ++i) {
-        const XmlPtr<IXmlNode> node = children->Item(i);
-        if (node->NodeType() == AnsiXml::ELEMENT_NODE) break;
-        if (node->NodeType() == AnsiXml::PROCESSING_INSTRUCTION_NODE && node->NodeName() == "xml")
-            return node->GetAttribute("encoding", "");
-    }
-    return {};
-}
-
 // Refuses to put windows-1251 text into a file that declares another
 // encoding: its readers would take those bytes for other characters.
 void RefuseOtherEncoding(const XmlPtr<IXmlDocument>& document, const std::string& path) {
-    const std::string encoding = DeclaredEncoding(document);
-    if (encoding.empty() || AnsiXml::SameText1251(encoding, AnsiXml::DefaultEncoding)) return;
-    throw ETweakError("В файле \"" + path + "\" объявлена кодировка \"" + AnsiXml::Cp1251ToUtf8(encoding) +
+    if (!AnsiXml::DeclaresOtherEncoding(*document)) return;
+    throw ETweakError("В файле \"" + path + "\" объявлена кодировка \"" +
+                      AnsiXml::Cp1251ToUtf8(AnsiXml::DeclaredEncoding(*document)) +
                       "\": текст в кодировке windows-1251 в него записать нельзя");
 }
 

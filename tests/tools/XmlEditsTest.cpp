@@ -192,4 +192,32 @@ TEST(XmlEdit, SetsRemovesAndSaysWhetherItChangedAnything) {
     EXPECT_EQ(doc->DocumentElement()->GetAttribute("n", ""), "\xC8\xEC\xFF");
 }
 
+TEST(XmlEdit, PutsLettersBeyondAsciiOnlyIntoWindows1251Files) {
+    struct TCase {
+        const char* Declaration;
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {"", false},
+        {"<?xml version=\"1.0\"?>", false},
+        {"<?xml version=\"1.0\" encoding=\"Windows-1251\"?>", false},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Declaration);
+        const XmlPtr<AnsiXml::IXmlDocument> doc = AnsiXml::CreateXmlDocument();
+        doc->LoadFromString(std::string(c.Declaration) + "<r/>");
+        const auto apply = [&](std::vector<std::string> words) { return ApplyEdit(doc, ParseEdit(words)); };
+        EXPECT_TRUE(apply({"set", "/r", "ascii", "plain"}));
+        const std::string refusal =
+            c.Refused ? "the file declares the encoding \"UTF-8\", which windows-1251 text beyond ASCII cannot go into"
+                      : "";
+        EXPECT_EQ(Problem([&] { apply({"set", "/r", "n", "Имя"}); }), refusal);  // a value
+        EXPECT_EQ(Problem([&] { apply({"set", "/r", "Имя", "1"}); }), refusal);  // a name
+        if (c.Refused) {
+            EXPECT_EQ(doc->Xml(), std::string(c.Declaration) + "\r\n<r ascii=\"plain\"/>");  // nothing else set
+        }
+    }
+}
+
 }  // namespace

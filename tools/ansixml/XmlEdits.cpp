@@ -41,6 +41,23 @@ void RemoveElement(const XmlPtr<IXmlElement>& element) {
     if (IsWhitespaceText(before)) parent->RemoveChild(before);
 }
 
+// True when the text holds a byte beyond ASCII.
+bool HasHighBytes(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// Refuses a set that would put windows-1251 letters beyond ASCII into a
+// document that declares another encoding: they would read as other
+// characters there. ASCII reads the same in the encodings such files use.
+void RefuseOtherEncoding(const XmlPtr<IXmlDocument>& document, const TEdit& edit) {
+    const bool high = HasHighBytes(edit.Attribute) || HasHighBytes(edit.Value);
+    if (!high || !AnsiXml::DeclaresOtherEncoding(*document)) return;
+    throw EEditError("the file declares the encoding \"" + AnsiXml::Cp1251ToUtf8(AnsiXml::DeclaredEncoding(*document)) +
+                     "\", which windows-1251 text beyond ASCII cannot go into");
+}
+
 }  // namespace
 
 // ---- Edits ----
@@ -72,6 +89,7 @@ bool ApplyEdit(const XmlPtr<IXmlDocument>& document, const TEdit& edit) {
     if (edit.Kind == TEdit::TKind::Set && elements.empty()) {
         throw EEditError("no element matches \"" + edit.Path.Text + "\"");
     }
+    if (edit.Kind == TEdit::TKind::Set) RefuseOtherEncoding(document, edit);
     bool changed = false;
     for (const XmlPtr<IXmlElement>& element : elements) {
         if (edit.Kind == TEdit::TKind::Set) {

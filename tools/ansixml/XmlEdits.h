@@ -30,8 +30,9 @@ struct TEdit {
 TEdit ParseEdit(const std::vector<std::string>& words);
 
 // Applies the edit to the document; gives true when it changed anything.
-// "set" fails with EEditError when the path finds no element, and so does
-// "remove" of the document element; "remove" of what is not there changes
+// "set" fails with EEditError when the path finds no element, or when it
+// would put text beyond ASCII into a document that declares another encoding
+// than windows-1251; so does "remove" of the document element; "remove" of what is not there changes
 // nothing and succeeds. An element removed from a document whose whitespace
 // is kept takes with it the whitespace text just before it (its line's
 // indentation), so that no blank line is left.

@@ -522,4 +522,13 @@ ANSIXML_EXPORT XmlPtr<IXmlDocument> CreateXmlDocument(std::string_view rootName 
 // A new document on DefaultNameTable loaded from the file; fails as Load does.
 ANSIXML_EXPORT XmlPtr<IXmlDocument> LoadXmlDocument(std::string_view fileName);
 
+// The encoding that the document's XML declaration (an "xml" instruction
+// before the document element) names, or "" when it has none or names none.
+// DeclaresOtherEncoding tells when that is another encoding than
+// windows-1251 (the case of its letters aside): the file's readers take its
+// bytes in that encoding, so windows-1251 text other than ASCII put into it
+// would change meaning.
+ANSIXML_EXPORT std::string DeclaredEncoding(IXmlDocument& document);
+ANSIXML_EXPORT bool DeclaresOtherEncoding(IXmlDocument& document);
+
 }  // namespace AnsiXml
