@@ -1,6 +1,8 @@
 // Work that must not touch the test process (resource limits, running out of
-// memory or disk) run in a child process of its own.
+// memory or disk) run in a child process of its own. POSIX only.
 #pragma once
+
+#ifndef _WIN32
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,3 +51,5 @@ std::string OutcomeInChild(TBody&& body) {
 }
 
 }  // namespace AnsiXmlTest
+
+#endif  // _WIN32

@@ -14,7 +14,6 @@
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/BinaryBytes.h"
-#include "support/ChildProcess.h"
 #include "support/Growth.h"
 #include "support/SampleClient.h"
 
@@ -22,6 +21,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/ChildProcess.h"
 #endif
 
 // The memory of a load is measured where the address space can be limited
