@@ -12,6 +12,7 @@
 #include "AnsiXml/XmlLimits.h"
 #include "model/XmlAttrIndex.h"
 #include "model/XmlNodes.h"
+#include "text/XmlScan.h"
 #include "text/XmlSource.h"
 #include "values/NameClasses.h"
 
@@ -63,19 +64,11 @@ void TXmlStmSource::Reload(int64_t offset) {
 
 namespace {
 
-constexpr unsigned char Lt = '<', Amp = '&';
+constexpr unsigned char Lt = '<';
 
 // The first number above the Unicode range: what a longer character
 // reference saturates to.
 constexpr uint32_t NotACharacter = 0x110000;
-
-// The first "<" or "&" from p on, or end.
-const char* FindTextEnd(const char* p, const char* end) noexcept {
-    const void* lt = std::memchr(p, Lt, static_cast<size_t>(end - p));
-    const char* stop = lt ? static_cast<const char*>(lt) : end;
-    const void* amp = std::memchr(p, Amp, static_cast<size_t>(stop - p));
-    return amp ? static_cast<const char*>(amp) : stop;
-}
 
 // A reference at p ("&") that lies wholly before end and is one of the five
 // entities or a character reference of a byte value (0 to 255) in one to
@@ -213,10 +206,8 @@ TXmlNodeList& TXmlParser::Room(TXmlNodeList*& list, TXmlNode* owner) {
 
 void TXmlParser::SkipBlanks() {
     while (!Src_.AtEnd()) {
-        const char* p = Src_.Cur();
         const char* end = Src_.End();
-        while (p < end && static_cast<unsigned char>(*p) <= 0x20)
-            ++p;
+        const char* p = Scan::SkipBlanks(Src_.Cur(), end);
         if (p < end) {
             Src_.Seek(p);
             return;
@@ -264,7 +255,7 @@ int32_t TXmlParser::ReadNameId() {
 // The id of a name with its hash, from the names met so far or the table.
 int32_t TXmlParser::KnownNameId(std::string_view name, uint32_t hash) {
     TKnownName& known = Known_[(hash ^ (hash >> 8)) % KnownNameCount];
-    if (known.Hash == hash && known.Length == name.size() && std::memcmp(known.Bytes, name.data(), name.size()) == 0)
+    if (known.Hash == hash && known.Length == name.size() && Scan::SameBytes(known.Bytes, name.data(), name.size()))
         return known.Id;
     int32_t id = Names_.NameToIdHashed(name, hash);
     if (name.size() <= sizeof known.Bytes) {
@@ -384,10 +375,8 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
     bool token = false;
     const char* start = Src_.Cur();
     for (;;) {
-        const char* p = Src_.Cur();
         const char* end = Src_.End();
-        while (p < end && *p != quote && *p != '&' && *p != '<')
-            ++p;
+        const char* p = Scan::FindValueStop(Src_.Cur(), end, quote);
         // The whole value in one run, which stays valid past the closing quote.
         if (!token && p < end && *p == quote && (p + 1 < end || Src_.Stable())) {
             Src_.Seek(p + 1);
@@ -415,15 +404,6 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
     Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string(1, quote)}));
 }
 
-// The bytes that end the plain run of an attribute value: either quote, a
-// reference and the "<" that a value may not hold.
-constexpr std::array<bool, 256> ValueStops = [] {
-    std::array<bool, 256> t{};
-    t[static_cast<unsigned char>('"')] = t[static_cast<unsigned char>('\'')] = true;
-    t[static_cast<unsigned char>('&')] = t[static_cast<unsigned char>('<')] = true;
-    return t;
-}();
-
 // The usual attribute, name="value" written without blanks around "=" and
 // without references, that lies wholly in the window: read straight from
 // it. Anything else gives false with nothing consumed, and the general steps
@@ -441,14 +421,8 @@ bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
     const char quote = p[1];
     if (quote != '"' && quote != '\'') return false;
     const char* value = p + 2;
-    const char* q = value;
-    for (;;) {
-        while (q < end && !ValueStops[static_cast<unsigned char>(*q)])
-            ++q;
-        if (q == end || *q == '&' || *q == '<') return false;
-        if (*q == quote) break;
-        ++q;  // the other quote is part of the value
-    }
+    const char* q = Scan::FindValueStop(value, end, quote);
+    if (q == end || *q != quote) return false;
     int32_t nameId = KnownNameId({name, static_cast<size_t>(p - name)}, hash);
     AttrIndex_.Set(node, nameId, XmlValue::FromString({value, static_cast<size_t>(q - value)}));
     Src_.Seek(q + 1);  // only now: a stream's next window replaces these bytes
@@ -539,10 +513,8 @@ std::string_view TXmlParser::ReadTextRun(bool& blank) {
 // input, false at the first byte (or reference) of another kind.
 bool TXmlParser::SkipBlankText() {
     while (!Src_.AtEnd()) {
-        const char* p = Src_.Cur();
         const char* end = Src_.End();
-        while (p < end && static_cast<unsigned char>(*p) <= 0x20)
-            ++p;
+        const char* p = Scan::SkipBlanks(Src_.Cur(), end);
         if (p == end) {
             Src_.Seek(end);
             continue;
@@ -569,7 +541,7 @@ std::string_view TXmlParser::CollectText() {
     const char* start = Src_.Cur();
     for (;;) {
         const char* end = Src_.End();
-        const char* p = FindTextEnd(Src_.Cur(), end);
+        const char* p = Scan::FindTextStop(Src_.Cur(), end);
         if (!token && (p < end ? *p == '<' : Src_.Stable())) {  // one run
             Src_.Seek(p);
             return {start, static_cast<size_t>(p - start)};
@@ -684,7 +656,7 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
     ExpectChar('/');
     const std::string& name = Names_.Name(nameId);
     const char* p = Src_.Cur();
-    if (static_cast<size_t>(Src_.End() - p) > name.size() && std::memcmp(p, name.data(), name.size()) == 0) {
+    if (static_cast<size_t>(Src_.End() - p) > name.size() && Scan::SameBytes(p, name.data(), name.size())) {
         Src_.Seek(p + name.size());  // the window holds a byte past the name: no refill
     } else {
         ExpectText(name);  // across a window's end, or the failure with its message
