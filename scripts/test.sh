@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: the style check, the
 # check that the library's folders depend only downward, the plain build (Qt
 # window included; its tests build AnsiXml into other projects too), the
-# sanitizer and thread-sanitizer builds, the fuzz targets, the Windows build
-# under Wine and the packages.
+# sanitizer build, the text tests on the plain scanning path, the
+# thread-sanitizer build, the fuzz targets, the Windows build under Wine and
+# the packages.
 # Used as is by CI.
 set -euo pipefail
 
@@ -41,6 +42,18 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERRO
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+# ---- The plain scanning path ------------------------------------------------------
+# The text reader and writer scan sixteen bytes at a time with SSE2; targets
+# without it take the plain path, which this build forces: the text tests and
+# the saved inputs of the text fuzz targets, under the sanitizers.
+step "The text reader and writer on the plain scanning path (no SSE2), under the sanitizers"
+cmake -S . -B build-scalar -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOLMEN_TWEAKS_WERROR=ON -DDOLMEN_TWEAKS_SANITIZE=ON \
+  -DANSIXML_SCALAR_SCAN=ON -DDOLMEN_TWEAKS_FUZZ_REPLAY=ON -DDOLMEN_TWEAKS_BUILD_QT=OFF >/dev/null
+cmake --build build-scalar -j "$JOBS" --target AnsiXmlTests fuzz-replay-xml-reader fuzz-replay-text-roundtrip
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-scalar --output-on-failure -j "$JOBS" \
+  -R '^(XmlScan|XmlReader|XmlWriter|XmlLoadSave|HostileInput)\.|^fuzz-replay\.'
 
 # ---- Threads --------------------------------------------------------------------
 step "The library's thread tests under ThreadSanitizer"
