@@ -7,6 +7,7 @@
 // Internal to the library.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +69,20 @@ inline bool IsNotBlank(char c) noexcept {
     return static_cast<unsigned char>(c) > 0x20;
 }
 // Text that the writer puts out ends at a byte that it escapes (" & < >) or
-// at a line break (CR, LF), which the layout notes.
+// at a line break (CR, LF), which the layout notes. Its values are short,
+// mostly scanned one byte at a time, so a table tells the six apart.
+inline constexpr std::array<bool, 256> EscapesAndBreaks = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {'"', '&', '<', '>', '\r', '\n'})
+        t[c] = true;
+    return t;
+}();
 inline bool IsEscapeOrBreak(char c) noexcept {
-    return c == '"' || c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n';
+    return EscapesAndBreaks[static_cast<unsigned char>(c)];
+}
+// A line break is a CR or an LF.
+inline bool IsLineBreak(char c) noexcept {
+    return c == '\r' || c == '\n';
 }
 
 // ----------------------------------------------------------------------------
@@ -109,6 +121,10 @@ inline const char* FindEscapeOrBreak(const char* p, const char* end) noexcept {
     return FindFirst(p, end, IsEscapeOrBreak);
 }
 
+inline const char* FindLineBreak(const char* p, const char* end) noexcept {
+    return FindFirst(p, end, IsLineBreak);
+}
+
 }  // namespace Scalar
 
 // ----------------------------------------------------------------------------
@@ -120,32 +136,40 @@ inline const char* FindEscapeOrBreak(const char* p, const char* end) noexcept {
 // few bytes go one at a time, so that nothing past end is ever read.
 namespace Sse2 {
 
-// The first byte from p on whose bit a mask of stops (a function of sixteen
-// bytes giving one bit per byte) sets, while sixteen bytes are left; else
-// where those end.
+// The first byte from p on that stops marks (a function of sixteen bytes
+// giving all bits set in each byte that ends the run), while sixteen bytes
+// are left; else where those end.
 template <class TStops>
 inline const char* FindStop(const char* p, const char* end, TStops stops) noexcept {
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto mask = static_cast<unsigned>(stops(bytes));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops(bytes)));
         if (mask != 0) return p + std::countr_zero(mask);
         p += 16;
     }
     return p;
 }
 
-// One bit per byte of the sixteen that equals c.
-inline int Equal(__m128i bytes, char c) noexcept {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+// All bits set in each of the sixteen bytes that equals c.
+inline __m128i Equal(__m128i bytes, char c) noexcept {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+}
+// The same for any of the bytes c, cs.
+inline __m128i EqualAny(__m128i bytes, char c) noexcept {
+    return Equal(bytes, c);
+}
+template <class... TChars>
+inline __m128i EqualAny(__m128i bytes, char c, TChars... cs) noexcept {
+    return _mm_or_si128(Equal(bytes, c), EqualAny(bytes, cs...));
 }
 
 inline const char* FindTextStop(const char* p, const char* end) noexcept {
-    p = FindStop(p, end, [](__m128i b) { return Equal(b, '<') | Equal(b, '&'); });
+    p = FindStop(p, end, [](__m128i b) { return EqualAny(b, '<', '&'); });
     return Scalar::FindFirst(p, end, IsTextStop);
 }
 
 inline const char* FindValueStop(const char* p, const char* end, char quote) noexcept {
-    p = FindStop(p, end, [quote](__m128i b) { return Equal(b, quote) | Equal(b, '&') | Equal(b, '<'); });
+    p = FindStop(p, end, [quote](__m128i b) { return EqualAny(b, quote, '&', '<'); });
     return Scalar::FindFirst(p, end, [quote](char c) { return IsValueStop(c, quote); });
 }
 
@@ -153,16 +177,19 @@ inline const char* SkipBlanks(const char* p, const char* end) noexcept {
     p = FindStop(p, end, [](__m128i b) {
         // A byte is a blank when the unsigned maximum of it and 0x20 is 0x20.
         const __m128i space = _mm_set1_epi8(0x20);
-        return ~_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, space), space)) & 0xFFFF;
+        return _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, space), space), _mm_set1_epi8(-1));
     });
     return Scalar::FindFirst(p, end, IsNotBlank);
 }
 
 inline const char* FindEscapeOrBreak(const char* p, const char* end) noexcept {
-    p = FindStop(p, end, [](__m128i b) {
-        return Equal(b, '"') | Equal(b, '&') | Equal(b, '<') | Equal(b, '>') | Equal(b, '\r') | Equal(b, '\n');
-    });
+    p = FindStop(p, end, [](__m128i b) { return EqualAny(b, '"', '&', '<', '>', '\r', '\n'); });
     return Scalar::FindFirst(p, end, IsEscapeOrBreak);
+}
+
+inline const char* FindLineBreak(const char* p, const char* end) noexcept {
+    p = FindStop(p, end, [](__m128i b) { return EqualAny(b, '\r', '\n'); });
+    return Scalar::FindFirst(p, end, IsLineBreak);
 }
 
 }  // namespace Sse2
@@ -175,12 +202,14 @@ inline const char* FindEscapeOrBreak(const char* p, const char* end) noexcept {
 #if defined(ANSIXML_HAS_SSE2) && !defined(ANSIXML_SCALAR_SCAN)
 constexpr bool Vectorised = true;
 using Sse2::FindEscapeOrBreak;
+using Sse2::FindLineBreak;
 using Sse2::FindTextStop;
 using Sse2::FindValueStop;
 using Sse2::SkipBlanks;
 #else
 constexpr bool Vectorised = false;
 using Scalar::FindEscapeOrBreak;
+using Scalar::FindLineBreak;
 using Scalar::FindTextStop;
 using Scalar::FindValueStop;
 using Scalar::SkipBlanks;

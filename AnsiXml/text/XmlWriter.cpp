@@ -4,6 +4,7 @@
 // so any depth writes on a small stack.
 #include "text/XmlWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "AnsiXml/XmlLimits.h"
 #include "model/XmlNodes.h"
 #include "model/XmlTreeWalk.h"
+#include "text/XmlScan.h"
 
 namespace AnsiXml {
 
@@ -19,8 +21,8 @@ namespace AnsiXml {
 
 namespace {
 
-// The entity of a byte that needs one, or null.
-inline const char* EntityOf(char c) noexcept {
+// The entity that stands for one of the bytes " & < >.
+constexpr std::string_view EntityOf(char c) noexcept {
     switch (c) {
         case '"':
             return "&quot;";
@@ -28,47 +30,62 @@ inline const char* EntityOf(char c) noexcept {
             return "&amp;";
         case '<':
             return "&lt;";
-        case '>':
-            return "&gt;";
         default:
-            return nullptr;
+            return "&gt;";
     }
 }
 
-// Per byte: the bytes its entity adds beyond the one it replaces (EntityOf),
-// and LineBreakBit for CR and LF.
-constexpr unsigned char LineBreakBit = 0x80;
-constexpr std::array<unsigned char, 256> ByteClasses = [] {
-    std::array<unsigned char, 256> t{};
-    t[static_cast<unsigned char>('"')] = 5;
-    t[static_cast<unsigned char>('&')] = 4;
-    t[static_cast<unsigned char>('<')] = 3;
-    t[static_cast<unsigned char>('>')] = 3;
-    t[static_cast<unsigned char>('\r')] = LineBreakBit;
-    t[static_cast<unsigned char>('\n')] = LineBreakBit;
+// ---- Copies ----
+
+// Copies n bytes: most pieces of the text (names, values, markup) are
+// short, and two word moves that may overlap copy them without a call.
+inline void CopyBytes(char* to, const char* from, size_t n) noexcept {
+    const auto move = [to, from, n]<class TWord>(TWord) {
+        TWord head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+    };
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        move(uint64_t{});
+    } else if (n >= 4) {
+        move(uint32_t{});
+    } else if (n >= 2) {
+        move(uint16_t{});
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+// ---- Indentation ----
+
+// A line break and the indentation of the deepest element: the bytes in
+// front of a start tag at depth d are its first 2 + d, those in front of an
+// end tag without a break its d tabs.
+constexpr std::array<char, 2 + MaxNestingDepth> BreakAndTabs = [] {
+    std::array<char, 2 + MaxNestingDepth> t{};
+    t[0] = '\r';
+    t[1] = '\n';
+    for (size_t i = 2; i < t.size(); ++i)
+        t[i] = '\t';
     return t;
 }();
 
-// The text as one or more CDATA sections, split so that none holds "]]>".
-void AppendCData(std::string& out, std::string_view s) {
-    for (;;) {
-        size_t end = s.find("]]>");
-        if (end == std::string_view::npos) break;
-        out += "<![CDATA[";
-        out.append(s.substr(0, end + 1));
-        out += "]]>";
-        s.remove_prefix(end + 1);
-    }
-    out += "<![CDATA[";
-    out.append(s);
-    out += "]]>";
-}
+// The size of the last whole document written on this thread: the room that
+// the next one takes at once, since a program mostly writes one document
+// again or another much like it. Other nodes grow their room as they go, so
+// that the text of a small node never takes the room of a large document.
+thread_local size_t LastDocumentSize = 0;
 
 // ---- TXmlWriter ---------------------------------------------------------------
 
-// Writes nodes into one buffer. Tracks the position of the last line-break
-// byte written, so that an element can tell whether its content holds one
-// without scanning it again.
+// Writes nodes into one buffer: the caller's string, grown ahead of the
+// writing and filled through a cursor, then cut to what was written. Tracks
+// the position of the last line-break byte written, so that an element can
+// tell whether its content holds one without scanning it again.
 class TXmlWriter {
 public:
     // What the walk keeps of a node whose children are written.
@@ -79,7 +96,13 @@ public:
         size_t OpenEnd;       // elements: where the start tag's ">" stands
     };
 
-    explicit TXmlWriter(std::string& out) : Out_(out) {}
+    // Writes after what out holds; a document into an empty string takes
+    // the room of the last one written at once.
+    TXmlWriter(std::string& out, bool document);
+    // Cuts out to what was written (also when a failure passes through).
+    ~TXmlWriter();
+    TXmlWriter(const TXmlWriter&) = delete;
+    TXmlWriter& operator=(const TXmlWriter&) = delete;
 
     // Writes node and its subtree with the layout of its owner document.
     void Write(TXmlNode& top) { WalkTree(top, TState{-1, top.KeepsWhitespace(), 0, 0}, *this); }
@@ -96,9 +119,32 @@ public:
     void Leave(TNode&, TState&) {}
 
 private:
-    void Put(std::string_view s) { Out_.append(s); }
-    void Put(char c) { Out_ += c; }
+    // ---- The buffer ----
+    // Room for n more bytes at the cursor.
+    char* Room(size_t n) {
+        if (static_cast<size_t>(Limit_ - Cur_) < n) Grow(n);
+        return Cur_;
+    }
+    void Grow(size_t n);
+    // The offset of the cursor in the string.
+    size_t Size() const noexcept { return static_cast<size_t>(Cur_ - Out_.data()); }
+    // Bytes whose line breaks the layout need not note (markup, plain names).
+    void Put(std::string_view s) {
+        CopyBytes(Room(s.size()), s.data(), s.size());
+        Cur_ += s.size();
+    }
+    void Put(char c) {
+        *Room(1) = c;
+        ++Cur_;
+    }
+    // A line break and the indentation of depth.
+    void PutBreakAndIndent(int32_t depth) {
+        Put({BreakAndTabs.data(), 2 + static_cast<size_t>(depth)});
+        LastBreak_ = Size() - 1 - static_cast<size_t>(depth);
+    }
+    void PutIndent(int32_t depth) { Put({BreakAndTabs.data() + 2, static_cast<size_t>(depth)}); }
 
+    // ---- Text ----
     void Append(std::string_view s);
     // True for a name id without a line break in its name.
     bool PlainName(const TXmlNameTable& names, int32_t id) {
@@ -113,10 +159,13 @@ private:
     void MarkBreaks(size_t start);
     void AppendValue(const XmlValue& value);
     void AppendAttributes(const TXmlNode& node);
-    void AppendIndent(int32_t depth) { Out_.append(static_cast<size_t>(depth), '\t'); }
     void CloseElement(const TXmlElement& element, const TState& state);
 
     std::string& Out_;
+    const size_t Base_;                     // where this writer's bytes begin
+    const bool WholeDocument_;              // a document alone in the string
+    char* Cur_;                             // the cursor
+    char* Limit_;                           // the end of the room
     size_t LastBreak_ = std::string::npos;  // position of the last CR or LF
     // Per name id of NamesSeen_: 0 not yet looked at, 1 a name without a line
     // break, 2 one with (names set through the interfaces may hold any byte).
@@ -124,18 +173,43 @@ private:
     std::vector<unsigned char> NameBreaks_;
 };
 
+// The room is reserved, and filled only as it is written.
+TXmlWriter::TXmlWriter(std::string& out, bool document)
+    : Out_(out), Base_(out.size()), WholeDocument_(document && Base_ == 0) {
+    if (WholeDocument_ && LastDocumentSize > Out_.capacity()) Out_.reserve(LastDocumentSize);
+    Cur_ = Limit_ = Out_.data() + Base_;
+}
+
+// A text much smaller than its room gives the rest back (the room of a
+// larger text written before it).
+TXmlWriter::~TXmlWriter() {
+    const size_t size = Size();
+    Out_.resize(size);
+    if (WholeDocument_) LastDocumentSize = size;
+    if (Out_.capacity() - size > size + 65536) Out_.shrink_to_fit();
+}
+
+// The string grows by what this writer has written so far (at least n), so
+// that its bytes are filled about once; within its capacity it grows no
+// further than that, which a size taken from the last text makes enough.
+void TXmlWriter::Grow(size_t n) {
+    const size_t used = Size();
+    size_t size = used + std::max(n, used - Base_ + 4096);
+    if (used + n <= Out_.capacity()) size = std::min(size, Out_.capacity());
+    Out_.resize(size);
+    Cur_ = Out_.data() + used;
+    Limit_ = Out_.data() + size;
+}
+
 // Notes the last line break among the bytes written from start on.
 void TXmlWriter::MarkBreaks(size_t start) {
-    for (size_t i = Out_.size(); i-- > start;) {
-        if (Out_[i] == '\r' || Out_[i] == '\n') {
-            LastBreak_ = i;
-            return;
-        }
-    }
+    const char* begin = Out_.data();
+    for (const char* p = begin + start; (p = Scan::FindLineBreak(p, Cur_)) < Cur_; ++p)
+        LastBreak_ = static_cast<size_t>(p - begin);
 }
 
 void TXmlWriter::Append(std::string_view s) {
-    size_t start = Out_.size();
+    size_t start = Size();
     Put(s);
     MarkBreaks(start);
 }
@@ -164,29 +238,24 @@ void TXmlWriter::AppendName(const TXmlNameTable& names, int32_t id) {
     }
 }
 
-// One pass: runs of bytes that need no care go out whole, an entity stands
-// for each of " & < >, and a CR or LF is noted for the layout.
+// Runs of bytes that need no care go out whole, an entity stands for each of
+// " & < >, and a CR or LF is noted for the layout.
 void TXmlWriter::AppendEscaped(std::string_view s) {
     const char* q = s.data();
     const char* end = q + s.size();
-    size_t start = Out_.size();
-    bool breaks = false;
-    while (q < end) {
+    for (;;) {
         const char* run = q;
-        while (q < end && ByteClasses[static_cast<unsigned char>(*q)] == 0)
-            ++q;
+        q = Scan::FindEscapeOrBreak(q, end);
         Put({run, static_cast<size_t>(q - run)});
-        if (q == end) break;
-        unsigned byteClass = ByteClasses[static_cast<unsigned char>(*q)];
-        if (byteClass & LineBreakBit) {
-            breaks = true;
+        if (q == end) return;
+        if (*q == '\r' || *q == '\n') {
             Put(*q);
+            LastBreak_ = Size() - 1;
         } else {
-            Put({EntityOf(*q), byteClass + 1});
+            Put(EntityOf(*q));
         }
         ++q;
     }
-    if (breaks) MarkBreaks(start);
 }
 
 void TXmlWriter::AppendValue(const XmlValue& value) {
@@ -206,20 +275,17 @@ void TXmlWriter::AppendAttributes(const TXmlNode& node) {
         if (attr.Value.Kind() == ValueKind::String && PlainName(names, attr.NameId)) {
             std::string_view name = names.Name(attr.NameId);
             std::string_view value = attr.Value.StringPayload();
-            bool plain = true;
-            for (char c : value)
-                plain &= ByteClasses[static_cast<unsigned char>(c)] == 0;
-            if (plain) {
-                size_t at = Out_.size();
-                Out_.resize(at + name.size() + value.size() + 4);
-                char* p = Out_.data() + at;
+            if (Scan::FindEscapeOrBreak(value.data(), value.data() + value.size()) == value.data() + value.size()) {
+                char* p = Room(name.size() + value.size() + 4);
                 *p++ = ' ';
-                std::memcpy(p, name.data(), name.size());
+                CopyBytes(p, name.data(), name.size());
                 p += name.size();
                 *p++ = '=';
                 *p++ = '"';
-                std::memcpy(p, value.data(), value.size());
-                p[value.size()] = '"';
+                CopyBytes(p, value.data(), value.size());
+                p += value.size();
+                *p++ = '"';
+                Cur_ = p;
                 continue;
             }
         }
@@ -245,9 +311,18 @@ bool TXmlWriter::Enter(TXmlComment& comment, const TState&, TState&) {
     return false;
 }
 
+// The text as one or more sections, split so that none holds "]]>".
 bool TXmlWriter::Enter(TXmlCDATASection& cdata, const TState&, TState&) {
-    size_t start = Out_.size();
-    AppendCData(Out_, cdata.Data);
+    const size_t start = Size();
+    std::string_view s = cdata.Data;
+    for (size_t end; (end = s.find("]]>")) != std::string_view::npos; s.remove_prefix(end + 1)) {
+        Put("<![CDATA[");
+        Put(s.substr(0, end + 1));
+        Put("]]>");
+    }
+    Put("<![CDATA[");
+    Put(s);
+    Put("]]>");
     MarkBreaks(start);
     return false;
 }
@@ -277,17 +352,13 @@ bool TXmlWriter::Enter(TXmlDocument& document, const TState& parent, TState& own
 bool TXmlWriter::Enter(TXmlElement& element, const TState& parent, TState& own) {
     const int32_t depth = parent.Depth + 1;
     if (depth >= MaxNestingDepth) RaiseXmlError("Превышена допустимая глубина вложенности элементов");
-    if (!parent.Compact) {
-        Put("\r\n");
-        LastBreak_ = Out_.size() - 1;
-        AppendIndent(depth);
-    }
+    if (!parent.Compact) PutBreakAndIndent(depth);
     Put('<');
     AppendName(*element.NameTableObj, element.NameId);
     AppendAttributes(element);
-    own = {depth, parent.Compact, 0, Out_.size()};
+    own = {depth, parent.Compact, 0, Size()};
     Put('>');
-    own.ContentStart = Out_.size();
+    own.ContentStart = Size();
     if (element.HasChildren()) return true;
     if (!element.StoredValue.IsEmpty()) AppendValue(element.StoredValue);
     CloseElement(element, own);
@@ -295,19 +366,19 @@ bool TXmlWriter::Enter(TXmlElement& element, const TState& parent, TState& own) 
 }
 
 void TXmlWriter::CloseElement(const TXmlElement& element, const TState& state) {
-    size_t contentLength = Out_.size() - state.ContentStart;
+    size_t contentLength = Size() - state.ContentStart;
     if (contentLength == 0) {
-        Out_.resize(state.OpenEnd);
+        Cur_ = Out_.data() + state.OpenEnd;
         Put("/>");
         return;
     }
     if (!state.Compact && LastBreak_ != std::string::npos && LastBreak_ >= state.ContentStart) {
-        bool endsWithBreak = contentLength > 1 && Out_.compare(Out_.size() - 2, 2, "\r\n") == 0;
-        if (!endsWithBreak) {
-            Put("\r\n");
-            LastBreak_ = Out_.size() - 1;
+        bool endsWithBreak = contentLength > 1 && Cur_[-2] == '\r' && Cur_[-1] == '\n';
+        if (endsWithBreak) {
+            PutIndent(state.Depth);
+        } else {
+            PutBreakAndIndent(state.Depth);
         }
-        AppendIndent(state.Depth);
     }
     Put("</");
     AppendName(*element.NameTableObj, element.NameId);
@@ -319,7 +390,7 @@ void TXmlWriter::CloseElement(const TXmlElement& element, const TState& state) {
 // ---- Entry points -------------------------------------------------------------
 
 void WriteXmlText(TXmlNode& node, std::string& out) {
-    TXmlWriter(out).Write(node);
+    TXmlWriter(out, node.NodeType() == DOCUMENT_NODE).Write(node);
 }
 
 }  // namespace AnsiXml

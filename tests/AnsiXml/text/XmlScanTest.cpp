@@ -44,6 +44,7 @@ const TScanCase ScanCases[] = {
      ANSIXML_TEST_SSE2([](const char* p, const char* end) { return Sse2::FindValueStop(p, end, '\''); })},
     {"SkipBlanks", IsNotBlank, Scalar::SkipBlanks, ANSIXML_TEST_SSE2(Sse2::SkipBlanks)},
     {"FindEscapeOrBreak", IsEscapeOrBreak, Scalar::FindEscapeOrBreak, ANSIXML_TEST_SSE2(Sse2::FindEscapeOrBreak)},
+    {"FindLineBreak", IsLineBreak, Scalar::FindLineBreak, ANSIXML_TEST_SSE2(Sse2::FindLineBreak)},
 };
 
 // Every byte that some scan stops at, its neighbours, and the extremes of
