@@ -14,7 +14,7 @@ from collections import defaultdict
 
 FILES = ["effects.xml", "panels.xml", "strings.xml"]
 LARGE_FILES = ["attributes-100k.xml", "names-3m.xml", "blanks-100m.xml"]
-PEERS = ["pugixml", "pugixml-insitu", "tinyxml2", "libxml2"]
+PEERS = ["pugixml", "pugixml-keep", "pugixml-insitu", "tinyxml2", "libxml2"]
 LIBRARIES = ["AnsiXml"] + PEERS
 OPERATIONS = ["ParseString", "ParseFile", "Xml", "Save", "BinarySave", "BinaryLoad"]
 # The peer operation that a binary operation of AnsiXml is measured against.

@@ -14,7 +14,11 @@
 //   unconverted (as AnsiXml keeps them); parse_default drops whitespace-only
 //   text as AnsiXml does. The in-situ variant copies the text into a buffer
 //   of its own in every iteration, and that copy is timed. Saving uses
-//   format_default with a tab as the indent.
+//   format_default with a tab as the indent. parse_default drops comments,
+//   processing instructions and the declaration, which AnsiXml keeps, so
+//   "pugixml-keep" runs it with parse_default | parse_declaration |
+//   parse_comments | parse_pi (parse_full without parse_doctype, a node
+//   that AnsiXml does not keep either), and writes what that keeps.
 // - tinyxml2: Parse of the buffer, Print into an XMLPrinter; whitespace-only
 //   text between elements is dropped by its default mode.
 // - libxml2: xmlReadMemory / xmlReadFile with XML_PARSE_NOBLANKS (blank text
@@ -224,14 +228,19 @@ void AnsiLargeBinaryLoad(benchmark::State& state, const TCorpusFile* file) {
 }
 
 // ---- pugixml ----
+//
+// Each operation runs with the parse options TOptions: PugiDefault, or
+// PugiKeep, which keeps what AnsiXml keeps.
 
-constexpr unsigned PugiParse = pugi::parse_default;
+constexpr unsigned PugiDefault = pugi::parse_default;
+constexpr unsigned PugiKeep = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
 
+template <unsigned TOptions>
 void PugiParseString(benchmark::State& state, const TCorpusFile* file) {
     for (auto _ : state) {
         pugi::xml_document document;
         pugi::xml_parse_result result =
-            document.load_buffer(file->Text.data(), file->Text.size(), PugiParse, pugi::encoding_utf8);
+            document.load_buffer(file->Text.data(), file->Text.size(), TOptions, pugi::encoding_utf8);
         if (!result) state.SkipWithError(result.description());
         benchmark::DoNotOptimize(&document);
     }
@@ -244,27 +253,29 @@ void PugiParseInSitu(benchmark::State& state, const TCorpusFile* file) {
         std::memcpy(buffer.data(), file->Text.data(), buffer.size());
         pugi::xml_document document;
         pugi::xml_parse_result result =
-            document.load_buffer_inplace(buffer.data(), buffer.size(), PugiParse, pugi::encoding_utf8);
+            document.load_buffer_inplace(buffer.data(), buffer.size(), PugiDefault, pugi::encoding_utf8);
         if (!result) state.SkipWithError(result.description());
         benchmark::DoNotOptimize(&document);
     }
     Count(state, *file);
 }
 
+template <unsigned TOptions>
 void PugiParseFile(benchmark::State& state, const TCorpusFile* file) {
     const std::string path = file->Path.string();
     for (auto _ : state) {
         pugi::xml_document document;
-        pugi::xml_parse_result result = document.load_file(path.c_str(), PugiParse, pugi::encoding_utf8);
+        pugi::xml_parse_result result = document.load_file(path.c_str(), TOptions, pugi::encoding_utf8);
         if (!result) state.SkipWithError(result.description());
         benchmark::DoNotOptimize(&document);
     }
     Count(state, *file);
 }
 
+template <unsigned TOptions>
 void PugiXmlText(benchmark::State& state, const TCorpusFile* file) {
     pugi::xml_document document;
-    document.load_buffer(file->Text.data(), file->Text.size(), PugiParse, pugi::encoding_utf8);
+    document.load_buffer(file->Text.data(), file->Text.size(), TOptions, pugi::encoding_utf8);
     for (auto _ : state) {
         TStringWriter writer;
         document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
@@ -273,9 +284,10 @@ void PugiXmlText(benchmark::State& state, const TCorpusFile* file) {
     Count(state, *file);
 }
 
+template <unsigned TOptions>
 void PugiSave(benchmark::State& state, const TCorpusFile* file) {
     pugi::xml_document document;
-    document.load_buffer(file->Text.data(), file->Text.size(), PugiParse, pugi::encoding_utf8);
+    document.load_buffer(file->Text.data(), file->Text.size(), TOptions, pugi::encoding_utf8);
     const std::string path = (Settings.Scratch / ("pugixml-" + file->Name)).string();
     for (auto _ : state) {
         if (!document.save_file(path.c_str(), "\t", pugi::format_default, pugi::encoding_utf8))
@@ -411,20 +423,24 @@ struct TEntry {
 
 const TEntry Entries[] = {
     {"ParseString", "AnsiXml", AnsiParseString},
-    {"ParseString", "pugixml", PugiParseString},
+    {"ParseString", "pugixml", PugiParseString<PugiDefault>},
+    {"ParseString", "pugixml-keep", PugiParseString<PugiKeep>},
     {"ParseString", "pugixml-insitu", PugiParseInSitu},
     {"ParseString", "tinyxml2", TinyParseString},
     {"ParseString", "libxml2", LibXmlParseString},
     {"ParseFile", "AnsiXml", AnsiParseFile},
-    {"ParseFile", "pugixml", PugiParseFile},
+    {"ParseFile", "pugixml", PugiParseFile<PugiDefault>},
+    {"ParseFile", "pugixml-keep", PugiParseFile<PugiKeep>},
     {"ParseFile", "tinyxml2", TinyParseFile},
     {"ParseFile", "libxml2", LibXmlParseFile},
     {"Xml", "AnsiXml", AnsiXmlText},
-    {"Xml", "pugixml", PugiXmlText},
+    {"Xml", "pugixml", PugiXmlText<PugiDefault>},
+    {"Xml", "pugixml-keep", PugiXmlText<PugiKeep>},
     {"Xml", "tinyxml2", TinyXmlText},
     {"Xml", "libxml2", LibXmlXmlText},
     {"Save", "AnsiXml", AnsiSave},
-    {"Save", "pugixml", PugiSave},
+    {"Save", "pugixml", PugiSave<PugiDefault>},
+    {"Save", "pugixml-keep", PugiSave<PugiKeep>},
     {"Save", "tinyxml2", TinySave},
     {"Save", "libxml2", LibXmlSave},
     {"BinarySave", "AnsiXml", AnsiBinarySave},
@@ -433,8 +449,8 @@ const TEntry Entries[] = {
 
 // The operations run on the large documents.
 const TEntry LargeEntries[] = {
-    {"ParseString", "AnsiXml", AnsiLargeParseString}, {"ParseString", "pugixml", PugiParseString},
-    {"ParseFile", "AnsiXml", AnsiLargeParseFile},     {"ParseFile", "pugixml", PugiParseFile},
+    {"ParseString", "AnsiXml", AnsiLargeParseString}, {"ParseString", "pugixml", PugiParseString<PugiDefault>},
+    {"ParseFile", "AnsiXml", AnsiLargeParseFile},     {"ParseFile", "pugixml", PugiParseFile<PugiDefault>},
     {"BinaryLoad", "AnsiXml", AnsiLargeBinaryLoad},
 };
 
