@@ -189,16 +189,17 @@ TXmlWriter::~TXmlWriter() {
     if (Out_.capacity() - size > size + 65536) Out_.shrink_to_fit();
 }
 
-// The string grows by what this writer has written so far (at least n), so
-// that its bytes are filled about once; within its capacity it grows no
-// further than that, which a size taken from the last text makes enough.
+// The string is filled ahead of the cursor a step at a time, so that the
+// zeros that resize writes are still in the cache when the text overwrites
+// them; past its capacity it doubles (or takes n, when more).
+constexpr size_t FillStep = 64 * 1024;
+
 void TXmlWriter::Grow(size_t n) {
     const size_t used = Size();
-    size_t size = used + std::max(n, used - Base_ + 4096);
-    if (used + n <= Out_.capacity()) size = std::min(size, Out_.capacity());
-    Out_.resize(size);
+    if (Out_.capacity() - used < n) Out_.reserve(std::max(used + n, 2 * Out_.capacity()));
+    Out_.resize(std::min(Out_.capacity(), used + std::max(n, FillStep)));
     Cur_ = Out_.data() + used;
-    Limit_ = Out_.data() + size;
+    Limit_ = Out_.data() + Out_.size();
 }
 
 // Notes the last line break among the bytes written from start on.
@@ -246,14 +247,24 @@ void TXmlWriter::AppendEscaped(std::string_view s) {
     for (;;) {
         const char* run = q;
         q = Scan::FindEscapeOrBreak(q, end);
-        Put({run, static_cast<size_t>(q - run)});
-        if (q == end) return;
-        if (*q == '\r' || *q == '\n') {
-            Put(*q);
-            LastBreak_ = Size() - 1;
-        } else {
-            Put(EntityOf(*q));
+        const auto length = static_cast<size_t>(q - run);
+        // The run and the longest entity, in one piece of room.
+        char* p = Room(length + 6);
+        CopyBytes(p, run, length);
+        p += length;
+        if (q == end) {
+            Cur_ = p;
+            return;
         }
+        if (*q == '\r' || *q == '\n') {
+            *p++ = *q;
+            LastBreak_ = static_cast<size_t>(p - Out_.data()) - 1;
+        } else {
+            const std::string_view entity = EntityOf(*q);
+            std::memcpy(p, entity.data(), entity.size());
+            p += entity.size();
+        }
+        Cur_ = p;
         ++q;
     }
 }

@@ -114,6 +114,9 @@ TEST(XmlWriter, EscapingAndCDataSections) {
         {"plain 'text'\t\xC0", "plain 'text'\t\xC0"},
         {"<&>\"", "&lt;&amp;&gt;&quot;"},
         {"", ""},
+        // Escapes on both sides of the sixteen-byte steps of the scan.
+        {std::string(15, 'a') + "<" + std::string(15, 'b') + "&\"" + std::string(16, 'c') + ">",
+         std::string(15, 'a') + "&lt;" + std::string(15, 'b') + "&amp;&quot;" + std::string(16, 'c') + "&gt;"},
     };
     for (const Case& c : escapes) {
         EXPECT_EQ(factory->CreateText(c.Value)->Xml(), c.Escaped) << c.Value;
@@ -140,6 +143,31 @@ TEST(XmlWriter, EscapingAndCDataSections) {
     EXPECT_EQ(sections->Item(0)->Text(), "]");
     EXPECT_EQ(sections->Item(1)->Text(), "]>]");
     EXPECT_EQ(sections->Item(2)->Text(), "]>");
+}
+
+// The writer fills its buffer ahead in steps, regrows it past its room, and
+// gives a document the room of the last one at once: documents of any size,
+// written after larger and smaller ones, and a node of one, come out whole.
+TEST(XmlWriter, DocumentsOfAnySizeComeOutWholeWhateverWasWrittenBefore) {
+    // The text of a document of n elements: compact as it is read, or
+    // indented as it is written (which puts a break in front of the root).
+    auto make = [](size_t n, bool indented) {
+        if (n == 0) return std::string(indented ? "\r\n<r/>" : "<r></r>");
+        std::string text = indented ? "\r\n<r>" : "<r>";
+        for (size_t i = 0; i < n; ++i) {
+            if (indented) text += "\r\n\t";
+            text += "<e a=\"&lt;" + std::to_string(i) + "&quot;\">" + std::string(i % 97, 'x') + "&amp;</e>";
+        }
+        return text + (indented ? "\r\n</r>" : "</r>");
+    };
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+    for (size_t n : {20000, 10, 0, 600, 1500, 20000}) {
+        doc->LoadFromString(make(n, false));
+        // Compared whole: a diff of texts this long would take seconds.
+        const std::string expected = make(n, true);
+        EXPECT_TRUE(doc->Xml() == expected) << n;
+        EXPECT_TRUE(doc->DocumentElement()->Xml() == expected) << n;
+    }
 }
 
 }  // namespace
