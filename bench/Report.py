@@ -147,13 +147,18 @@ def print_targets(medians, memory):
         state = "met" if worst >= factor else "MISSED"
         print(f"  {label:<64} worst ratio {worst:5.2f} (needs {factor:.2f}): {state}")
 
+    # pugixml with its default options and with those that keep what AnsiXml keeps.
+    pugi_peers = ["pugixml", "pugixml-keep"]
     for operation in ["ParseString", "ParseFile"]:
-        check(f"{operation} >= pugixml", [(mbps(operation, "AnsiXml", f), mbps(operation, "pugixml", f)) for f in FILES])
+        for peer in pugi_peers:
+            check(f"{operation} >= {peer}",
+                  [(mbps(operation, "AnsiXml", f), mbps(operation, peer, f)) for f in FILES])
         for peer in ["tinyxml2", "libxml2"]:
             check(f"{operation} vs {peer} (far faster)",
                   [(mbps(operation, "AnsiXml", f), mbps(operation, peer, f)) for f in FILES], 2.0)
-    check("Xml >= pugixml save", [(mbps("Xml", "AnsiXml", f), mbps("Xml", "pugixml", f)) for f in FILES])
-    check("Save >= pugixml save_file", [(mbps("Save", "AnsiXml", f), mbps("Save", "pugixml", f)) for f in FILES])
+    for peer in pugi_peers:
+        check(f"Xml >= {peer} save", [(mbps("Xml", "AnsiXml", f), mbps("Xml", peer, f)) for f in FILES])
+        check(f"Save >= {peer} save_file", [(mbps("Save", "AnsiXml", f), mbps("Save", peer, f)) for f in FILES])
     check("BinaryLoad >= 3 x pugixml text parse",
           [(mbps("BinaryLoad", "AnsiXml", f), mbps("ParseString", "pugixml", f)) for f in FILES], 3.0)
     check("BinarySave >= pugixml save",
