@@ -96,6 +96,20 @@ std::string TBinXmlReader::ReadOptionString() {
     return ReadByteString();
 }
 
+// An 8-bit text goes from the window to the arena without a copy in between.
+XmlValue TBinXmlReader::ReadOptionText(TXmlArena& arena) {
+    if (Options & BinaryWideStrings) return arena.Text(ReadOptionString());
+    const int32_t n = ReadCount(1);
+    if (n <= End_ - Cur_) {
+        XmlValue text = arena.Text({reinterpret_cast<const char*>(Cur_), static_cast<size_t>(n)});
+        Skip(n);
+        return text;
+    }
+    std::string text(static_cast<size_t>(n), '\0');
+    if (n > 0) ReadRaw(text.data(), n);
+    return arena.Text(text);
+}
+
 namespace {
 
 // A fixed-size little-endian payload.
@@ -119,7 +133,7 @@ T ReadScalar(TBinXmlReader& reader) {
 
 }  // namespace
 
-void TBinXmlReader::ReadAnyValue(XmlValue& value) {
+void TBinXmlReader::ReadAnyValue(XmlValue& value, TXmlArena* arena) {
     if (!value.IsEmpty()) value.Clear();  // an Empty value holds nothing to release
     auto kind = static_cast<uint16_t>(ReadPackedInt());
     switch (static_cast<ValueKind>(kind)) {
@@ -148,6 +162,7 @@ void TBinXmlReader::ReadAnyValue(XmlValue& value) {
             return;
         case ValueKind::WideString:
             value = XmlValue::FromWideString(ReadUtf16String());
+            if (arena != nullptr) value = arena->Adopt(std::move(value));
             return;
         case ValueKind::Boolean:
             value = XmlValue::FromBooleanBits(ReadScalar<uint16_t>(*this));
@@ -169,18 +184,22 @@ void TBinXmlReader::ReadAnyValue(XmlValue& value) {
             return;
         case ValueKind::String: {
             int32_t n = ReadCount(1);
+            std::string copy;
+            std::string_view text;
             if (n <= End_ - Cur_) {  // straight from the window, without a copy in between
-                value = XmlValue::FromString({reinterpret_cast<const char*>(Cur_), static_cast<size_t>(n)});
+                text = {reinterpret_cast<const char*>(Cur_), static_cast<size_t>(n)};
                 Skip(n);
             } else {
-                std::string text(static_cast<size_t>(n), '\0');
-                ReadRaw(text.data(), n);
-                value = XmlValue::FromString(text);
+                copy.assign(static_cast<size_t>(n), '\0');
+                ReadRaw(copy.data(), n);
+                text = copy;
             }
+            value = arena != nullptr ? arena->Text(text) : XmlValue::FromString(text);
             return;
         }
         case ValueKind::ByteArray:
             value = XmlValue::FromByteArray(ReadByteString());
+            if (arena != nullptr) value = arena->Adopt(std::move(value));
             return;
     }
     RaiseXmlError("Ошибка чтения значения: некорректный тип.");
@@ -604,7 +623,8 @@ int32_t ReadNameId(TBinXmlReader& reader, const TXmlNameTable& names) {
 
 void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXmlNameTable& names, int32_t depth);
 
-// Reads a binary NodeBody into node, with depth levels above.
+// Reads a binary NodeBody into node, with depth levels above. The bytes of
+// the values of a node of an arena go to that arena.
 void ReadBody(TBinXmlReader& reader, TXmlNode& node, int32_t depth) {
     if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
     node.RemoveAllAttributes();
@@ -612,12 +632,24 @@ void ReadBody(TBinXmlReader& reader, TXmlNode& node, int32_t depth) {
     const int32_t room = reader.Reservation(attrCount, MinAttrBytes);
     node.ReserveAttrs(room);
     TXmlAttrIndex& index = reader.AttrIndex();
+    TXmlArena* arena = node.Arena();
     index.Begin();
     for (int32_t i = 0; i < attrCount; ++i) {
         if (i < room) reader.Arrived(MinAttrBytes);
         int32_t nameId = ReadNameId(reader, *node.NameTableObj);
+        // A new name's value is read in place; should it fail, the
+        // attribute goes again, as if it had never been begun.
+        if (XmlValue* fresh = arena != nullptr ? index.Fresh(node, nameId) : nullptr) {
+            try {
+                reader.ReadValue(*fresh, arena);
+            } catch (...) {
+                node.RemoveAttr(nameId);
+                throw;
+            }
+            continue;
+        }
         XmlValue value;
-        reader.ReadValue(value);
+        reader.ReadValue(value, arena);
         index.Set(node, nameId, std::move(value));
     }
     int32_t childCount = reader.ReadCount(1);
@@ -632,7 +664,9 @@ void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXml
     list.Clear();
     const int32_t room = reader.Reservation(count, MinChildBytes);
     list.Reserve(room);
-    const bool sameTable = list.Owner() == nullptr || list.Owner()->NameTableObj == &names;
+    TXmlArena& arena = list.Owner()->CreationArena();
+    arena.UseTable(names);
+    const bool sameTable = list.Owner()->NameTableObj == &names;
     const auto append = [&](TXmlNode* node) {
         if (sameTable) {
             list.AppendNew(node);
@@ -652,20 +686,20 @@ void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXml
                 // deeper than the bound, so what it kept can still be saved.
                 if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t nameId = ReadNameId(reader, names);
-                auto* element = new TXmlElement(names, nameId);
+                auto* element = MakeObject<TXmlElement>(&arena, names, nameId);
                 append(element);
-                reader.ReadValue(element->StoredValue);
+                reader.ReadValue(element->StoredValue, &arena);
                 ReadBody(reader, *element, depth + 1);
                 break;
             }
             case TEXT_NODE: {
-                auto* text = new TXmlText(names, XmlValue());
+                auto* text = MakeObject<TXmlText>(&arena, names, XmlValue());
                 append(text);
-                reader.ReadValue(text->Value);
+                reader.ReadValue(text->Value, &arena);
                 break;
             }
             case CDATA_SECTION_NODE: {
-                auto* cdata = new TXmlCDATASection(names, reader.ReadOptionString());
+                auto* cdata = MakeObject<TXmlCDATASection>(&arena, names, reader.ReadOptionText(arena));
                 append(cdata);
                 break;
             }
@@ -673,13 +707,14 @@ void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXml
                 // Its body may stand one level below the deepest element.
                 if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
                 int32_t targetId = ReadNameId(reader, names);
-                auto* instruction = new TXmlProcessingInstruction(names, targetId, reader.ReadOptionString());
+                auto* instruction =
+                    MakeObject<TXmlProcessingInstruction>(&arena, names, targetId, reader.ReadOptionText(arena));
                 append(instruction);
                 ReadBody(reader, *instruction, depth + 1);
                 break;
             }
             case COMMENT_NODE: {
-                auto* comment = new TXmlComment(names, reader.ReadOptionString());
+                auto* comment = MakeObject<TXmlComment>(&arena, names, reader.ReadOptionText(arena));
                 append(comment);
                 break;
             }

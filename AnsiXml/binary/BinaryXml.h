@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "AnsiXml/XmlValue.h"
+#include "model/XmlArena.h"
 #include "model/XmlAttrIndex.h"
 
 namespace AnsiXml {
@@ -99,22 +100,30 @@ public:
     std::u16string ReadUtf16String();
     // An OptionString, as 8-bit text.
     std::string ReadOptionString();
-    // A kind code and its payload.
-    void ReadValue(XmlValue& value) {
+    // An OptionString as a String value whose bytes lie in arena.
+    XmlValue ReadOptionText(TXmlArena& arena);
+    // A kind code and its payload; the bytes of a text lie in arena, or on
+    // the heap when arena is null.
+    void ReadValue(XmlValue& value, TXmlArena* arena) {
         // The usual value, a String of up to 127 bytes (81 00 n, then the
         // bytes), read at once when it is all in the window.
         if (End_ - Cur_ >= 3 && Cur_[0] == 0x81 && Cur_[1] == 0x00 && Cur_[2] < 0x80 && Cur_[2] <= End_ - Cur_ - 3) {
             if (!value.IsEmpty()) value.Clear();
-            value = XmlValue::FromString({reinterpret_cast<const char*>(Cur_ + 3), Cur_[2]});
+            const std::string_view text(reinterpret_cast<const char*>(Cur_ + 3), Cur_[2]);
+            if (arena != nullptr) {
+                arena->SetText(value, text);
+            } else {
+                value = XmlValue::FromString(text);
+            }
             Skip(3 + Cur_[2]);
             return;
         }
-        ReadAnyValue(value);
+        ReadAnyValue(value, arena);
     }
 
 protected:
     // A kind code and its payload, of any kind.
-    void ReadAnyValue(XmlValue& value);
+    void ReadAnyValue(XmlValue& value, TXmlArena* arena);
     // Serves a read that the window cannot: refills it, or fails.
     virtual void ReadRawSlow(void* buffer, int32_t count) = 0;
     // A PackedInt read byte by byte through ReadRaw.

@@ -27,6 +27,10 @@ public:
     void Begin() noexcept { Built_ = false; }
     // Sets an attribute of the node begun, taking over value.
     void Set(TXmlNode& node, int32_t nameId, XmlValue&& value);
+    // Appends an attribute of nameId with the Empty value to the node begun
+    // and gives its value, for the reader to write in place; null, and
+    // nothing changed, when the node holds nameId already (Set replaces it).
+    XmlValue* Fresh(TXmlNode& node, int32_t nameId);
 
 private:
     struct TSlot {

@@ -30,24 +30,38 @@ void TXmlNode::ReserveAttrs(int32_t capacity) {
     if (capacity > AttrCapacity_) ResizeAttrs(capacity);
 }
 
+// Records that are the last memory cut from the node's arena grow in place.
 void TXmlNode::ResizeAttrs(int32_t capacity) {
-    void* attrs = PoolAllocate(sizeof(TXmlAttrData) * static_cast<size_t>(capacity));
+    const size_t bytes = sizeof(TXmlAttrData) * static_cast<size_t>(capacity);
+    if (InArena() &&
+        ArenaOf(this).ResizeLast(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_), bytes)) {
+        AttrCapacity_ = capacity;
+        return;
+    }
+    void* attrs = AllocateMemory(bytes);
     if (AttrCount_ > 0)
         std::memcpy(attrs, static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
-    PoolFree(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
+    FreeMemory(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
     Attrs_ = static_cast<TXmlAttrData*>(attrs);
     AttrCapacity_ = capacity;
 }
 
+void TXmlNode::FitAttrs() noexcept {
+    if (!InArena() || AttrCapacity_ == AttrCount_) return;
+    const auto size = [](int32_t count) { return sizeof(TXmlAttrData) * static_cast<size_t>(count); };
+    if (!ArenaOf(this).ResizeLast(Attrs_, size(AttrCapacity_), size(AttrCount_))) return;
+    AttrCapacity_ = AttrCount_;
+    if (AttrCount_ == 0) Attrs_ = nullptr;  // its room is the arena's again
+}
+
+// A value that owns heap memory lists the node to be finalised first.
 void TXmlNode::SetAttr(int32_t nameId, const XmlValue& value) {
-    if (TXmlAttrData* attr = FindAttr(nameId)) {
-        attr->Value = value;
-        return;
-    }
-    SetAttr(nameId, XmlValue(value));
+    XmlValue copy = value;
+    SetAttr(nameId, std::move(copy));
 }
 
 void TXmlNode::SetAttr(int32_t nameId, XmlValue&& value) {
+    if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
     if (TXmlAttrData* attr = FindAttr(nameId)) {
         attr->Value = std::move(value);
         return;
@@ -103,6 +117,24 @@ void TXmlAttrIndex::Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
     node.AppendAttr(nameId, std::move(value));
     Slots_[i] = {Round_, nameId, node.AttrCount_ - 1};
     ++Used_;
+}
+
+XmlValue* TXmlAttrIndex::Fresh(TXmlNode& node, int32_t nameId) {
+    if (node.AttrCount_ < ScannedAttrs) {
+        if (node.FindAttr(nameId) != nullptr) return nullptr;
+        node.AppendAttr(nameId, XmlValue());
+        return &node.Attrs_[node.AttrCount_ - 1].Value;
+    }
+    if (!Built_ || Used_ != static_cast<size_t>(node.AttrCount_) || (Used_ + 1) * 2 > Slots_.size()) Rebuild(node);
+    const size_t mask = Slots_.size() - 1;
+    size_t i = Home(nameId);
+    for (; Slots_[i].Round == Round_; i = (i + 1) & mask) {
+        if (Slots_[i].NameId == nameId) return nullptr;
+    }
+    node.AppendAttr(nameId, XmlValue());
+    Slots_[i] = {Round_, nameId, node.AttrCount_ - 1};
+    ++Used_;
+    return &node.Attrs_[node.AttrCount_ - 1].Value;
 }
 
 void TXmlAttrIndex::Rebuild(const TXmlNode& node) {

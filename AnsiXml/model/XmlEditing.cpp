@@ -70,14 +70,20 @@ int32_t TXmlNode::RemoveChild(const XmlPtr<IXmlNode>& node) {
     return ChildList().Remove(ToNode(node.Get()));
 }
 
+// A document's content goes with its arena, whole when nothing else holds it.
 void TXmlNode::RemoveAllChildren() {
-    ChildList().Clear();
+    TXmlNodeList& children = ChildList();
+    if (TXmlDocument* document = DocumentObject()) {
+        document->DropContent();
+        return;
+    }
+    children.Clear();
 }
 
 // ---- New children -------------------------------------------------------------
 
 XmlPtr<IXmlElement> TXmlNode::AppendElementById(int32_t nameId) {
-    auto* element = new TXmlElement(*NameTableObj, nameId);
+    auto* element = MakeNode<TXmlElement>(CreationArena(), *NameTableObj, nameId);
     XmlPtr<IXmlElement> result(element);
     ChildList().Insert(element, -1);
     return result;
@@ -88,28 +94,32 @@ XmlPtr<IXmlElement> TXmlNode::AppendElement(std::string_view name) {
 }
 
 XmlPtr<IXmlText> TXmlNode::AppendText(std::string_view text) {
-    auto* node = new TXmlText(*NameTableObj, XmlValue::FromString(text));
+    TXmlArena& arena = CreationArena();
+    auto* node = MakeNode<TXmlText>(arena, *NameTableObj, arena.Text(text));
     XmlPtr<IXmlText> result(node);
     ChildList().Insert(node, -1);
     return result;
 }
 
 XmlPtr<IXmlCDATASection> TXmlNode::AppendCDATA(std::string_view text) {
-    auto* node = new TXmlCDATASection(*NameTableObj, text);
+    TXmlArena& arena = CreationArena();
+    auto* node = MakeNode<TXmlCDATASection>(arena, *NameTableObj, arena.Text(text));
     XmlPtr<IXmlCDATASection> result(node);
     ChildList().Insert(node, -1);
     return result;
 }
 
 XmlPtr<IXmlComment> TXmlNode::AppendComment(std::string_view text) {
-    auto* node = new TXmlComment(*NameTableObj, text);
+    TXmlArena& arena = CreationArena();
+    auto* node = MakeNode<TXmlComment>(arena, *NameTableObj, arena.Text(text));
     XmlPtr<IXmlComment> result(node);
     ChildList().Insert(node, -1);
     return result;
 }
 
 XmlPtr<IXmlProcessingInstruction> TXmlNode::AppendProcessingInstructionById(int32_t targetId, std::string_view data) {
-    auto* node = new TXmlProcessingInstruction(*NameTableObj, targetId, data);
+    TXmlArena& arena = CreationArena();
+    auto* node = MakeNode<TXmlProcessingInstruction>(arena, *NameTableObj, targetId, arena.Text(data));
     XmlPtr<IXmlProcessingInstruction> result(node);
     ChildList().Insert(node, -1);
     return result;

@@ -1,27 +1,8 @@
 // What each node kind adds: the text and value of elements, text nodes,
-// CDATA sections and comments, and their shallow copies.
+// CDATA sections, comments and instructions, and their shallow copies.
 #include "model/XmlNodes.h"
 
 namespace AnsiXml {
-
-// ---- Copies -------------------------------------------------------------------
-
-namespace {
-
-// A new copy (not yet counted by anyone) given the attributes of source; the
-// copy goes again when they cannot be copied.
-template <class TNode>
-TXmlNode* WithAttributesOf(const TXmlNode& source, TNode* copy) {
-    try {
-        copy->CopyAttributesFrom(source);
-    } catch (...) {
-        delete copy;
-        throw;
-    }
-    return copy;
-}
-
-}  // namespace
 
 // ---- TXmlElement --------------------------------------------------------------
 
@@ -32,6 +13,7 @@ std::string TXmlElement::Text() {
 
 void TXmlElement::SetText(std::string_view text) {
     XmlValue value = XmlValue::FromString(text);
+    if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
     if (ChildList_ != nullptr) ChildList_->Clear();
     StoredValue = std::move(value);
 }
@@ -48,46 +30,78 @@ XmlValue TXmlElement::NodeValue() {
 
 void TXmlElement::SetNodeValue(const XmlValue& value) {
     XmlValue copy = value;
+    if (TXmlArena::OwnsHeap(copy)) WillHoldHeap();
     if (ChildList_ != nullptr) ChildList_->Clear();
     StoredValue = std::move(copy);
 }
 
-TXmlNode* TXmlElement::CloneShallow() {
-    return WithAttributesOf(*this, new TXmlElement(*NameTableObj, NameId));
+// The copy of a node on its own holds nothing outside its arena, so a copy
+// whose attributes cannot be made is left there unused.
+TXmlNode* TXmlElement::CloneShallow(TXmlArena* arena) {
+    auto* copy = MakeNode<TXmlElement>(*arena, *NameTableObj, NameId);
+    copy->CopyAttributesFrom(*this);
+    return copy;
 }
 
 // ---- TXmlText -----------------------------------------------------------------
 
-TXmlNode* TXmlText::CloneShallow() {
-    return new TXmlText(*NameTableObj, Value);
+void TXmlText::SetText(std::string_view text) {
+    XmlValue value = XmlValue::FromString(text);
+    if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
+    Value = std::move(value);
+}
+
+void TXmlText::SetNodeValue(const XmlValue& value) {
+    XmlValue copy = value;
+    if (TXmlArena::OwnsHeap(copy)) WillHoldHeap();
+    Value = std::move(copy);
+}
+
+TXmlNode* TXmlText::CloneShallow(TXmlArena* arena) {
+    return MakeNode<TXmlText>(*arena, *NameTableObj, arena->Copy(Value));
 }
 
 // ---- TXmlCharacterData --------------------------------------------------------
 
 std::string TXmlCharacterData::Text() {
-    if (KeepsWhitespace()) return Data;
-    size_t begin = 0, end = Data.size();
-    while (begin < end && static_cast<unsigned char>(Data[begin]) <= 0x20)
+    std::string_view data = Data.View();
+    if (KeepsWhitespace()) return std::string(data);
+    size_t begin = 0, end = data.size();
+    while (begin < end && static_cast<unsigned char>(data[begin]) <= 0x20)
         ++begin;
-    while (end > begin && static_cast<unsigned char>(Data[end - 1]) <= 0x20)
+    while (end > begin && static_cast<unsigned char>(data[end - 1]) <= 0x20)
         --end;
-    return Data.substr(begin, end - begin);
+    return std::string(data.substr(begin, end - begin));
 }
 
-TXmlNode* TXmlCDATASection::CloneShallow() {
-    return new TXmlCDATASection(*NameTableObj, Data);
+void TXmlCharacterData::SetText(std::string_view text) {
+    XmlValue value = XmlValue::FromString(text);
+    if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
+    Data = TNodeString(std::move(value));
 }
 
-TXmlNode* TXmlComment::CloneShallow() {
-    return new TXmlComment(*NameTableObj, Data);
+TXmlNode* TXmlCDATASection::CloneShallow(TXmlArena* arena) {
+    return MakeNode<TXmlCDATASection>(*arena, *NameTableObj, arena->Text(Data));
+}
+
+TXmlNode* TXmlComment::CloneShallow(TXmlArena* arena) {
+    return MakeNode<TXmlComment>(*arena, *NameTableObj, arena->Text(Data));
 }
 
 // ---- TXmlProcessingInstruction ------------------------------------------------
 
+void TXmlProcessingInstruction::SetText(std::string_view text) {
+    XmlValue value = XmlValue::FromString(text);
+    if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
+    Data = TNodeString(std::move(value));
+}
+
 // The attributes go with the copy: a declaration that was read holds its
 // version and encoding in them.
-TXmlNode* TXmlProcessingInstruction::CloneShallow() {
-    return WithAttributesOf(*this, new TXmlProcessingInstruction(*NameTableObj, TargetId, Data));
+TXmlNode* TXmlProcessingInstruction::CloneShallow(TXmlArena* arena) {
+    auto* copy = MakeNode<TXmlProcessingInstruction>(*arena, *NameTableObj, TargetId, arena->Text(Data));
+    copy->CopyAttributesFrom(*this);
+    return copy;
 }
 
 }  // namespace AnsiXml

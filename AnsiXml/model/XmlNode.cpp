@@ -13,33 +13,51 @@ namespace AnsiXml {
 
 // ---- Lifetime -----------------------------------------------------------------
 
-TXmlNode::TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) {
-    table.AddRef();
-}
-
+// A document counts its table itself; the arena of a node counts it for all
+// its nodes.
 TXmlNode::~TXmlNode() {
     if (ChildList_ != nullptr) {
         ChildList_->Disown();  // before the list goes: its children may outlive it
-        ChildList_->Release();
+        ChildList_->ReleaseLinkFrom(Arena());
     }
     for (int32_t i = 0; i < AttrCount_; ++i)
         Attrs_[i].~TXmlAttrData();
-    PoolFree(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
-    NameTableObj->Release();
+    FreeMemory(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
+    if (!InArena()) NameTableObj->Release();
 }
 
 TXmlNodeList& TXmlNode::ChildList() {
     if (ChildList_ == nullptr) {
-        ChildList_ = new TXmlNodeList(this);
-        ChildList_->AddRef();
+        ChildList_ = MakeObject<TXmlNodeList>(Arena(), this);
+        ChildList_->SetFirstLink();  // a link from its own arena, or from a document to its heap list
     }
     return *ChildList_;
 }
 
-void TXmlNode::ReplaceNameTable(TXmlNameTable& table) noexcept {
-    table.AddRef();
-    NameTableObj->Release();
+void TXmlNode::ReplaceNameTable(TXmlNameTable& table) {
+    if (InArena()) {
+        ArenaOf(this).UseTable(table);
+    } else {
+        table.AddRef();
+        NameTableObj->Release();
+    }
     NameTableObj = &table;
+}
+
+void TXmlNode::FreeMemory(const void* block, size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (InArena()) {
+        ArenaOf(this).Forget(block, bytes);
+    } else {
+        ::operator delete(const_cast<void*>(block));
+    }
+}
+
+// The arena goes whole: only heap memory is freed, nothing is released.
+void TXmlNode::Finalise() noexcept {
+    for (int32_t i = 0; i < AttrCount_; ++i)
+        Attrs_[i].Value.Clear();
+    FinaliseOwn();
 }
 
 // ---- Plain reads --------------------------------------------------------------
@@ -144,17 +162,21 @@ std::string TXmlNode::JoinedChildText() {
 
 void TXmlNode::CopyAttributesFrom(const TXmlNode& other) {
     if (other.AttrCount_ == 0) return;
-    Attrs_ = static_cast<TXmlAttrData*>(PoolAllocate(sizeof(TXmlAttrData) * static_cast<size_t>(other.AttrCount_)));
+    const auto count = static_cast<size_t>(other.AttrCount_);
+    Attrs_ = static_cast<TXmlAttrData*>(AllocateMemory(sizeof(TXmlAttrData) * count));
     AttrCapacity_ = other.AttrCount_;
+    TXmlArena* arena = Arena();
     for (int32_t i = 0; i < other.AttrCount_; ++i) {
-        new (&Attrs_[i]) TXmlAttrData{other.Attrs_[i].NameId, other.Attrs_[i].Value};
+        const TXmlAttrData& attr = other.Attrs_[i];
+        new (&Attrs_[i]) TXmlAttrData{attr.NameId, arena ? arena->Copy(attr.Value) : attr.Value};
         AttrCount_ = i + 1;
     }
 }
 
-// A deep copy walks the source with an explicit stack of (source, copy) pairs.
+// A deep copy walks the source with an explicit stack of (source, copy)
+// pairs; the copies of a node's children go to the arena of the node's copy.
 XmlPtr<IXmlNode> TXmlNode::CloneNode(bool deep) {
-    TXmlNode* rootCopy = CloneShallow();
+    TXmlNode* rootCopy = CloneShallow(DocumentObject() ? nullptr : &CreationArena());
     XmlPtr<IXmlNode> result(rootCopy->Intf());
     if (!deep || !HasChildren()) return result;
     std::vector<std::pair<TXmlNode*, TXmlNode*>> stack{{this, rootCopy}};
@@ -162,9 +184,10 @@ XmlPtr<IXmlNode> TXmlNode::CloneNode(bool deep) {
         auto [source, copy] = stack.back();
         stack.pop_back();
         TXmlNodeList& children = *source->ChildList_;
+        TXmlArena& arena = copy->CreationArena();
         for (int32_t i = 0; i < children.Size(); ++i) {
             TXmlNode* child = children.Get(i);
-            TXmlNode* childCopy = child->CloneShallow();
+            TXmlNode* childCopy = child->CloneShallow(&arena);
             XmlPtr<IXmlNode> hold(childCopy->Intf());
             copy->ChildList().Insert(childCopy, -1);
             if (child->HasChildren()) stack.emplace_back(child, childCopy);

@@ -13,7 +13,17 @@ namespace AnsiXml {
 
 TXmlNodeList::~TXmlNodeList() {
     Clear();
-    PoolFree(Items_, sizeof(TXmlNode*) * static_cast<size_t>(Capacity_));
+    FreeItems();
+}
+
+// A list of an arena that holds a node of another arena, or of none, is
+// finalised when its arena goes whole: it lets go of those nodes.
+void TXmlNodeList::Finalise() noexcept {
+    const TXmlArena* home = Arena();
+    for (int32_t i = 0; i < Count_; ++i) {
+        TXmlNode* node = Items_[i];
+        if (!node->InArena() || &ArenaOf(node) != home) LetGo(node);
+    }
 }
 
 // ---- Reading ------------------------------------------------------------------
@@ -41,10 +51,26 @@ int32_t TXmlNodeList::IndexOf(const TXmlNode* node) const noexcept {
 
 // ---- Storage ------------------------------------------------------------------
 
+// The entries of a list of an arena lie in it; those of a list on the heap
+// on the heap.
+void* TXmlNodeList::AllocateItems(int32_t capacity) {
+    const size_t bytes = sizeof(TXmlNode*) * static_cast<size_t>(capacity);
+    return InArena() ? ArenaOf(this).Allocate(bytes) : ::operator new(bytes);
+}
+
+void TXmlNodeList::FreeItems() noexcept {
+    if (Items_ == nullptr) return;
+    if (InArena()) {
+        ArenaOf(this).Forget(Items_, sizeof(TXmlNode*) * static_cast<size_t>(Capacity_));
+    } else {
+        ::operator delete(Items_);
+    }
+}
+
 void TXmlNodeList::Grow(int32_t capacity) {
-    auto** items = static_cast<TXmlNode**>(PoolAllocate(sizeof(TXmlNode*) * static_cast<size_t>(capacity)));
+    auto** items = static_cast<TXmlNode**>(AllocateItems(capacity));
     if (Count_ > 0) std::memcpy(items, Items_, sizeof(TXmlNode*) * static_cast<size_t>(Count_));
-    PoolFree(Items_, sizeof(TXmlNode*) * static_cast<size_t>(Capacity_));
+    FreeItems();
     Items_ = items;
     Capacity_ = capacity;
 }
@@ -55,8 +81,11 @@ void TXmlNodeList::Reserve(int32_t capacity) {
 
 // ---- Adding and removing ------------------------------------------------------
 
+// A node of another arena (or of none) makes the list one to finalise, before
+// anything changes.
 void TXmlNodeList::Adopt(TXmlNode* node) {
-    node->AddRef();
+    const TXmlArena* home = Arena();
+    node->AddLinkFrom(home);
     if (Owner_ == nullptr) return;
     node->Parent = Owner_;
     if (node->NameTableObj != Owner_->NameTableObj) node->MoveToNameTable(*Owner_->NameTableObj);
@@ -66,11 +95,12 @@ void TXmlNodeList::Adopt(TXmlNode* node) {
 // and keeps it.
 void TXmlNodeList::LetGo(TXmlNode* node) noexcept {
     if (Owner_ != nullptr && node->Parent == Owner_) node->Parent = nullptr;
-    node->Release();
+    node->ReleaseLinkFrom(Arena());
 }
 
 void TXmlNodeList::Insert(TXmlNode* node, int32_t index) {
     if (index < 0) index = Count_;
+    if (InArena() && (!node->InArena() || &ArenaOf(node) != &ArenaOf(this))) NeedsFinalising();
     if (Count_ == Capacity_) Grow(GrowCapacity(Capacity_));
     std::memmove(Items_ + index + 1, Items_ + index, sizeof(TXmlNode*) * static_cast<size_t>(Count_ - index));
     Items_[index] = node;
@@ -92,6 +122,15 @@ void TXmlNodeList::Clear() noexcept {
         LetGo(Items_[i]);
 }
 
+void TXmlNodeList::ForgetArena(const TXmlArena& arena) noexcept {
+    int32_t count = Count_;
+    Count_ = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TXmlNode* node = Items_[i];
+        if (!node->InArena() || &ArenaOf(node) != &arena) LetGo(node);
+    }
+}
+
 void TXmlNodeList::Disown() noexcept {
     for (int32_t i = 0; i < Count_; ++i) {
         if (Items_[i]->Parent == Owner_) Items_[i]->Parent = nullptr;
@@ -108,6 +147,7 @@ int32_t TXmlNodeList::Remove(TXmlNode* node) {
 void TXmlNodeList::SetItem(int32_t index, TXmlNode* node) {
     TXmlNode* old = Items_[index];
     if (old == node) return;
+    if (InArena() && (!node->InArena() || &ArenaOf(node) != &ArenaOf(this))) NeedsFinalising();
     Items_[index] = node;
     LetGo(old);
     Adopt(node);

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AnsiXml/XmlInterfaces.h"
 #include "AnsiXml/XmlValue.h"
-#include "values/XmlPool.h"
+#include "model/XmlArena.h"
 
 namespace AnsiXml {
 
@@ -34,21 +35,76 @@ constexpr int32_t GrowCapacity(int32_t capacity) noexcept {
 // TXmlBase
 // ----------------------------------------------------------------------------
 
+// What an object's memory is, for the arena that marks it unusable when the
+// object goes.
+struct TXmlBlock {
+    const void* Start;
+    size_t Size;
+};
+
 // The reference-counted base of every library object. The count starts at 0;
-// the object destroys itself when the last reference goes. Destruction runs
-// as a loop, not a recursion, so a tree of any depth is released on a small
-// stack (model/XmlBase.cpp).
+// the object goes when the last reference goes. An object lies either in an
+// arena (model/XmlArena.h: every node but a document, and their child
+// lists), where a reference from outside the arena also counts in the
+// arena, or on the heap (documents, name tables, selections and the child
+// lists of documents). Objects go through a queue, not by recursion, so a
+// tree of any depth is released on a small stack (model/XmlBase.cpp).
 class TXmlBase : public virtual IXmlBase {
 public:
-    void AddRef() noexcept override { RefCount_.fetch_add(1, std::memory_order_relaxed); }
-    void Release() noexcept override;
+    // A reference from outside the library, or a link from an object on the
+    // heap: counted by the object and, when it lies in an arena, the arena.
+    void AddRef() noexcept override { AddLinkFrom(nullptr); }
+    void Release() noexcept override { ReleaseLinkFrom(nullptr); }
     TXmlBase* ImplementingObject() noexcept override { return this; }
 
-    // Library objects live in the small-block pool (values/XmlPool.h); the
-    // virtual destructor hands the most derived object's size to delete.
-    static void* operator new(size_t size) { return PoolAllocate(size); }
-    // Gives the object's block back to the pool.
-    static void operator delete(void* block, size_t size) noexcept { PoolFree(block, size); }
+    // ---- Links between the library's objects ----
+    // A counted link to this object from an object of the arena holder (null
+    // for one on the heap): it counts in this object's arena only when it
+    // comes from outside it.
+    void AddLinkFrom(const TXmlArena* holder) noexcept {
+        RefCount_.fetch_add(1, std::memory_order_relaxed);
+        if (InArena() && &ArenaOf(this) != holder) ArenaOf(this).AddOutside();
+    }
+    // Drops a link of AddLinkFrom (or the first one of a builder).
+    void ReleaseLinkFrom(const TXmlArena* holder) noexcept;
+    // The first link to an object that nothing counts yet, from an object of
+    // its own arena, as one plain store: the builders of whole trees.
+    void SetFirstLink() noexcept { RefCount_.store(1, std::memory_order_relaxed); }
+
+    // ---- Where it lies ----
+    // True for an object of an arena.
+    bool InArena() const noexcept { return (Flags_.load(std::memory_order_relaxed) & InArenaFlag) != 0; }
+    // Its arena, or null for an object on the heap.
+    TXmlArena* Arena() const noexcept { return InArena() ? &ArenaOf(this) : nullptr; }
+    // Marks an object just made in an arena (MakeObject).
+    // No other thread can see the object yet: a plain store will do.
+    void MarkInArena() noexcept {
+        Flags_.store(Flags_.load(std::memory_order_relaxed) | InArenaFlag, std::memory_order_relaxed);
+    }
+    // True when something beside one holder refers to the object.
+    bool HeldElsewhere() const noexcept { return RefCount_.load(std::memory_order_acquire) > 1; }
+
+    // ---- Finalising (objects of an arena) ----
+    // Lets go of what the object holds outside its arena (heap memory,
+    // links to objects of other arenas), as the arena goes whole.
+    virtual void Finalise() noexcept {}
+    // Lists the object to be finalised, once (std::bad_alloc changes nothing).
+    void NeedsFinalising();
+    // Set by the arena as it lists the object or takes it off.
+    void MarkFinalised(bool on) noexcept {
+        if (on) {
+            Flags_.fetch_or(FinalisedFlag, std::memory_order_relaxed);
+        } else {
+            Flags_.fetch_and(static_cast<uint8_t>(~FinalisedFlag), std::memory_order_relaxed);
+        }
+    }
+
+    // Objects on the heap.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) noexcept { ::operator delete(block); }
+    // Objects in an arena (MakeObject); the memory stays if construction fails.
+    static void* operator new(size_t size, TXmlArena& arena) { return arena.Allocate(size); }
+    static void operator delete(void* block, TXmlArena& arena) noexcept { (void)block, (void)arena; }
 
 protected:
     TXmlBase() = default;
@@ -56,16 +112,32 @@ protected:
     TXmlBase(const TXmlBase&) = delete;
     TXmlBase& operator=(const TXmlBase&) = delete;
 
+    // The release queue's link: storage of the object that means nothing
+    // once its count is 0 (a node's Parent, a list's Owner).
+    virtual TXmlBase*& QueueLink() noexcept = 0;
+    // The memory of the whole object.
+    virtual TXmlBlock Block() const noexcept = 0;
+
 private:
-    // While anything refers to the object: the count of references. Once it
-    // has fallen to 0 nothing may refer to the object again, so the same
-    // storage, which no other code can reach, chains the object in the
-    // release queue. No link that means something is ever borrowed for it.
-    union {
-        std::atomic<int32_t> RefCount_{0};
-        TXmlBase* NextToDestroy_;
-    };
+    static constexpr uint8_t InArenaFlag = 1;
+    static constexpr uint8_t FinalisedFlag = 2;
+
+    friend class TXmlReleaseQueue;
+    // Queues the object whose count fell to 0.
+    void Destroy() noexcept;
+
+    std::atomic<int32_t> RefCount_{0};
+    std::atomic<uint8_t> Flags_{0};
 };
+
+// Makes an object in the arena, or on the heap when arena is null.
+template <class T, class... TArgs>
+T* MakeObject(TXmlArena* arena, TArgs&&... args) {
+    if (arena == nullptr) return new T(std::forward<TArgs>(args)...);
+    T* object = new (*arena) T(std::forward<TArgs>(args)...);
+    object->MarkInArena();
+    return object;
+}
 
 // The object behind an interface as a node, or the invalid-cast failure.
 TXmlNode* ToNode(IXmlBase* intf);
@@ -137,7 +209,12 @@ public:
     // The predefined ids.
     int32_t TextId = -1, CDataId = -1, CommentId = -1, DocumentId = -1, XmlId = -1;
 
+protected:
+    TXmlBase*& QueueLink() noexcept override { return NextToDestroy_; }
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
+
 private:
+    TXmlBase* NextToDestroy_ = nullptr;
     std::vector<std::string> Names_;
     std::vector<TNameIndexArray> Buckets_;
     TNameLookup Lookup_;
@@ -151,7 +228,8 @@ TXmlNameTable& DefaultNameTableObject();
 // ----------------------------------------------------------------------------
 
 // A child list (with its Owner) or a selection (no Owner). Holds a counted
-// link to each node.
+// link to each node. The child list of a node of an arena lies in that arena;
+// a selection and the child list of a document lie on the heap.
 class TXmlNodeList final : public TXmlBase, public IXmlNodeList {
 public:
     // An empty list of the owner's children, or a selection when owner is null.
@@ -193,17 +271,32 @@ public:
     void MakeRoom() {
         if (Count_ == Capacity_) Grow(GrowCapacity(Capacity_));
     }
-    // Appends a node that nothing counts yet and that is on the owner's name
-    // table, into room made by MakeRoom: the list's link is its one count, so
-    // the node needs no other holder while it is made (the readers).
+    // Appends a node just made in the list's arena (or, for a list on the
+    // heap, in the arena of its owner's content) on the owner's name table,
+    // into room made by MakeRoom: nothing can fail (the readers).
     void AppendNew(TXmlNode* node) noexcept;
+    // Forgets the entries that lie in arena without letting go of them, and
+    // lets go of the others: the owner lets the arena go whole.
+    void ForgetArena(const TXmlArena& arena) noexcept;
+
+    void Finalise() noexcept override;
+
+protected:
+    TXmlBase*& QueueLink() noexcept override { return NextToDestroy_; }
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
 
 private:
     void Grow(int32_t capacity);
     void Adopt(TXmlNode* node);
     void LetGo(TXmlNode* node) noexcept;
+    void* AllocateItems(int32_t capacity);
+    void FreeItems() noexcept;
 
-    TXmlNode* Owner_;
+    // The owner's list while it lives; once the count is 0, the queue's link.
+    union {
+        TXmlNode* Owner_;
+        TXmlBase* NextToDestroy_;
+    };
     TXmlNode** Items_ = nullptr;
     int32_t Count_ = 0;
     int32_t Capacity_ = 0;
@@ -223,12 +316,18 @@ struct TXmlAttrData {
 // TXmlNode
 // ----------------------------------------------------------------------------
 
-// The common part of every node kind.
+// The common part of every node kind. Every node but a document lies in an
+// arena (model/XmlArena.h), and so do its attribute records and child list.
 class TXmlNode : public TXmlBase, public virtual IXmlNode {
 public:
     // ---- Fields ----
-    TXmlNode* Parent = nullptr;          // plain link: the owner of a list holding it, or null
-    TXmlNameTable* NameTableObj;         // counted link, never null
+    // Plain link: the owner of a list holding it, or null. Once the count is
+    // 0 (and so no list holds it), the release queue's link.
+    union {
+        TXmlNode* Parent = nullptr;
+        TXmlBase* NextToDestroy_;
+    };
+    TXmlNameTable* NameTableObj;         // never null; counted by the arena (a document counts it itself)
     int32_t AttrCount_ = 0;              // attributes in use
     int32_t AttrCapacity_ = 0;           // length of Attrs_
     TXmlAttrData* Attrs_ = nullptr;      // attribute records
@@ -348,6 +447,10 @@ public:
     // Makes room for at least capacity attributes at once (the readers, which
     // know or can guess the count; nothing observable depends on the room).
     void ReserveAttrs(int32_t capacity);
+    // Gives back the room for attributes beyond those held when the records
+    // are the last memory cut from the node's arena (a reader, once it has
+    // read a node's attributes).
+    void FitAttrs() noexcept;
     // Appends an attribute whose name the node does not hold, taking over
     // value (the readers' index has looked for it).
     void AppendAttr(int32_t nameId, XmlValue&& value);
@@ -361,18 +464,40 @@ public:
     bool KeepsWhitespace() noexcept;
     // Moves this subtree to another name table (ids translated).
     void MoveToNameTable(TXmlNameTable& table);
-    // A copy of this node alone (no children), for CloneNode.
-    virtual TXmlNode* CloneShallow() = 0;
+    // A copy of this node alone (no children) in arena, for CloneNode (a
+    // document's copy is a document of its own, and arena may be null).
+    virtual TXmlNode* CloneShallow(TXmlArena* arena) = 0;
     // Joined text of children (elements and documents).
     std::string JoinedChildText();
-    // Copies the attributes of a node without any (exactly AttrCount records).
+    // Copies the attributes of a node into this one, which has none (exactly
+    // AttrCount records, their bytes in this node's arena).
     void CopyAttributesFrom(const TXmlNode& other);
 
+    // ---- Memory ----
+    // The arena of the nodes that this node makes: its own, or for a document
+    // the arena of its content.
+    virtual TXmlArena& CreationArena() { return ArenaOf(this); }
+    // Memory for the node's arrays: from its arena, or for a document the heap.
+    void* AllocateMemory(size_t bytes) { return InArena() ? ArenaOf(this).Allocate(bytes) : ::operator new(bytes); }
+    // Gives back memory of AllocateMemory with its size.
+    void FreeMemory(const void* block, size_t bytes) noexcept;
+    // Called before the node comes to hold heap memory (a value or text set
+    // by an edit): a node of an arena is listed to be finalised.
+    void WillHoldHeap() {
+        if (InArena()) NeedsFinalising();
+    }
+    // Frees the heap memory of the attributes and of the kind's own value.
+    void Finalise() noexcept override;
+
 protected:
-    explicit TXmlNode(TXmlNameTable& table) noexcept;
+    explicit TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) {}
     ~TXmlNode() override;
 
-    void ReplaceNameTable(TXmlNameTable& table) noexcept;
+    TXmlBase*& QueueLink() noexcept override { return NextToDestroy_; }
+    // Frees the heap memory of the kind's own value or text (Finalise).
+    virtual void FinaliseOwn() noexcept {}
+    // Takes table as the node's own, counted by its arena or by itself.
+    void ReplaceNameTable(TXmlNameTable& table);
 
 private:
     void GrowAttrs();
@@ -407,7 +532,11 @@ public:
     void SetBinaryData(const void* buffer, int32_t size, int32_t lineLength) override;
     std::string BinaryData() override;
     IXmlNode* Intf() noexcept override { return this; }
-    TXmlNode* CloneShallow() override;
+    TXmlNode* CloneShallow(TXmlArena* arena) override;
+
+protected:
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
+    void FinaliseOwn() noexcept override { StoredValue.Clear(); }
 
 private:
     void RemoveTextContent();
@@ -420,7 +549,7 @@ private:
 // A text node holding a typed value.
 class TXmlText final : public TXmlNode, public IXmlText {
 public:
-    // A new text node with the value.
+    // A new text node with the value (whose bytes lie in the node's arena).
     TXmlText(TXmlNameTable& table, XmlValue value) noexcept : TXmlNode(table), Value(std::move(value)) {}
 
     XmlValue Value;
@@ -428,13 +557,46 @@ public:
     int32_t NodeNameId() override { return NameTableObj->TextId; }
     int32_t NodeType() override { return TEXT_NODE; }
     std::string Text() override { return ValueToText(Value); }
-    void SetText(std::string_view text) override { Value = XmlValue::FromString(text); }
+    void SetText(std::string_view text) override;
     ValueKind ValueType() override { return Value.Kind(); }
     XmlValue NodeValue() override { return Value; }
-    void SetNodeValue(const XmlValue& value) override { Value = value; }
+    void SetNodeValue(const XmlValue& value) override;
     XmlPtr<IXmlText> AsText() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
-    TXmlNode* CloneShallow() override;
+    TXmlNode* CloneShallow(TXmlArena* arena) override;
+
+protected:
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
+    void FinaliseOwn() noexcept override { Value.Clear(); }
+};
+
+// ----------------------------------------------------------------------------
+// TNodeString
+// ----------------------------------------------------------------------------
+
+// The 8-bit text of a CDATA section, a comment or an instruction, in 16
+// bytes: a short text inline, a longer one in the node's arena or, once an
+// edit has set it, on the heap. Reads as a std::string_view.
+class TNodeString {
+public:
+    // The empty text.
+    TNodeString() noexcept = default;
+    // The text of a String value (TXmlArena::Text).
+    explicit TNodeString(XmlValue text) noexcept : Text_(std::move(text)) {}
+
+    // The bytes.
+    std::string_view View() const noexcept { return Text_.StringPayload(); }
+    operator std::string_view() const noexcept { return View(); }
+    bool empty() const noexcept { return View().empty(); }
+    size_t size() const noexcept { return View().size(); }
+    char operator[](size_t index) const noexcept { return View()[index]; }
+    // Replaces the text by a heap copy of text (TXmlNode::WillHoldHeap first).
+    void assign(std::string_view text) { Text_ = XmlValue::FromString(text); }
+    // Frees a heap copy (finalising).
+    void Clear() noexcept { Text_.Clear(); }
+
+private:
+    XmlValue Text_;
 };
 
 // ----------------------------------------------------------------------------
@@ -444,39 +606,46 @@ public:
 // The common part of CDATA sections and comments: a plain text.
 class TXmlCharacterData : public TXmlNode, public virtual IXmlCharacterData {
 public:
-    std::string Data;
+    TNodeString Data;
 
     std::string Text() override;
-    void SetText(std::string_view text) override { Data.assign(text); }
+    void SetText(std::string_view text) override;
 
 protected:
-    TXmlCharacterData(TXmlNameTable& table, std::string_view text) : TXmlNode(table), Data(text) {}
+    TXmlCharacterData(TXmlNameTable& table, XmlValue text) noexcept : TXmlNode(table), Data(std::move(text)) {}
+    void FinaliseOwn() noexcept override { Data.Clear(); }
 };
 
 // A CDATA section.
 class TXmlCDATASection final : public TXmlCharacterData, public IXmlCDATASection {
 public:
-    // A new section with the text.
-    TXmlCDATASection(TXmlNameTable& table, std::string_view text) : TXmlCharacterData(table, text) {}
+    // A new section with the text (a String value of the node's arena).
+    TXmlCDATASection(TXmlNameTable& table, XmlValue text) noexcept : TXmlCharacterData(table, std::move(text)) {}
 
     int32_t NodeNameId() override { return NameTableObj->CDataId; }
     int32_t NodeType() override { return CDATA_SECTION_NODE; }
     XmlPtr<IXmlCDATASection> AsCDATASection() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
-    TXmlNode* CloneShallow() override;
+    TXmlNode* CloneShallow(TXmlArena* arena) override;
+
+protected:
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
 };
 
 // A comment.
 class TXmlComment final : public TXmlCharacterData, public IXmlComment {
 public:
-    // A new comment with the text.
-    TXmlComment(TXmlNameTable& table, std::string_view text) : TXmlCharacterData(table, text) {}
+    // A new comment with the text (a String value of the node's arena).
+    TXmlComment(TXmlNameTable& table, XmlValue text) noexcept : TXmlCharacterData(table, std::move(text)) {}
 
     int32_t NodeNameId() override { return NameTableObj->CommentId; }
     int32_t NodeType() override { return COMMENT_NODE; }
     XmlPtr<IXmlComment> AsComment() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
-    TXmlNode* CloneShallow() override;
+    TXmlNode* CloneShallow(TXmlArena* arena) override;
+
+protected:
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
 };
 
 // ----------------------------------------------------------------------------
@@ -487,32 +656,39 @@ public:
 // declaration that was read.
 class TXmlProcessingInstruction final : public TXmlNode, public IXmlProcessingInstruction {
 public:
-    // A new instruction with the target id and data text.
-    TXmlProcessingInstruction(TXmlNameTable& table, int32_t targetId, std::string_view data)
-        : TXmlNode(table), TargetId(targetId), Data(data) {}
+    // A new instruction with the target id and data text (a String value of
+    // the node's arena).
+    TXmlProcessingInstruction(TXmlNameTable& table, int32_t targetId, XmlValue data) noexcept
+        : TXmlNode(table), TargetId(targetId), Data(std::move(data)) {}
 
     int32_t TargetId;
-    std::string Data;
+    TNodeString Data;
 
     void SetNodeNameId(int32_t id) override { TargetId = id; }
     int32_t NodeNameId() override { return TargetId; }
     int32_t NodeType() override { return PROCESSING_INSTRUCTION_NODE; }
-    std::string Text() override { return Data; }
-    void SetText(std::string_view text) override { Data.assign(text); }
+    std::string Text() override { return std::string(Data.View()); }
+    void SetText(std::string_view text) override;
     XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return this; }
     IXmlNode* Intf() noexcept override { return this; }
-    TXmlNode* CloneShallow() override;
+    TXmlNode* CloneShallow(TXmlArena* arena) override;
+
+protected:
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
+    void FinaliseOwn() noexcept override { Data.Clear(); }
 };
 
 // ----------------------------------------------------------------------------
 // TXmlDocument
 // ----------------------------------------------------------------------------
 
-// A document: the root of a tree.
+// A document: the root of a tree. It lies on the heap and owns the arena of
+// its content, which a load replaces whole.
 class TXmlDocument final : public TXmlNode, public IXmlDocument {
 public:
     // A new, empty document on the table.
-    explicit TXmlDocument(TXmlNameTable& table) noexcept : TXmlNode(table) {}
+    explicit TXmlDocument(TXmlNameTable& table) noexcept : TXmlNode(table) { table.AddRef(); }
+    ~TXmlDocument() override;
 
     bool KeepWhitespace_ = DefaultKeepWhitespace;
 
@@ -521,8 +697,9 @@ public:
     std::string Text() override { return JoinedChildText(); }
     void SetText(std::string_view text) override;
     IXmlNode* Intf() noexcept override { return this; }
-    TXmlNode* CloneShallow() override;
+    TXmlNode* CloneShallow(TXmlArena* arena) override;
     TXmlDocument* DocumentObject() noexcept override { return this; }
+    TXmlArena& CreationArena() override;
 
     XmlPtr<IXmlElement> DocumentElement() override;
     std::string BinaryString() override;
@@ -552,8 +729,18 @@ public:
 
     // Removes all children and attributes (the start of every load).
     void ClearContent();
+    // Removes all children: the arena of the content goes whole when nothing
+    // outside the document refers into it, and the next node made begins a
+    // new one.
+    void DropContent() noexcept;
     // Takes a new, empty name table of 4096 buckets (binary loads).
     TXmlNameTable& ReplaceWithFreshNameTable();
+
+protected:
+    TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
+
+private:
+    TXmlArena* Content_ = nullptr;  // owned; null until a node is made
 };
 
 // ----------------------------------------------------------------------------
@@ -562,8 +749,24 @@ public:
 
 inline void TXmlNodeList::AppendNew(TXmlNode* node) noexcept {
     Items_[Count_++] = node;
-    node->TXmlBase::AddRef();
+    TXmlArena* home = Arena();
+    if (home != nullptr && node->Arena() == home) {
+        node->SetFirstLink();  // nobody else can see the node yet
+    } else {
+        node->AddLinkFrom(home);
+    }
     if (Owner_ != nullptr) node->Parent = Owner_;
+}
+
+// ----------------------------------------------------------------------------
+// Making nodes
+// ----------------------------------------------------------------------------
+
+// A new node of kind T on table in arena, which then counts the table.
+template <class T, class... TArgs>
+T* MakeNode(TXmlArena& arena, TXmlNameTable& table, TArgs&&... args) {
+    arena.UseTable(table);
+    return MakeObject<T>(&arena, table, std::forward<TArgs>(args)...);
 }
 
 }  // namespace AnsiXml

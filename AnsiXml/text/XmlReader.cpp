@@ -121,7 +121,10 @@ bool QuickReference(const char*& p, const char* end, char& byte) noexcept {
 // the keep-whitespace flag, plus two reusable token buffers (texts and names).
 class TXmlParser {
 public:
-    TXmlParser(TXmlSource& source, TXmlNameTable& names, bool keep) : Src_(source), Names_(names), Keep_(keep) {}
+    TXmlParser(TXmlSource& source, TXmlArena& arena, TXmlNameTable& names, bool keep)
+        : Src_(source), Arena_(arena), Names_(names), Keep_(keep) {
+        arena.UseTable(names);
+    }
 
     // Reads nodes into list (or into owner's child list, made on first use)
     // until the end of input or "</"; depth counts the enclosing elements.
@@ -169,6 +172,7 @@ private:
     static constexpr size_t KnownNameCount = 256;
 
     TXmlSource& Src_;
+    TXmlArena& Arena_;  // of the nodes made
     TXmlNameTable& Names_;
     bool Keep_;
     const TNameClasses& Classes_ = NameClasses();
@@ -424,7 +428,7 @@ bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
     const char* q = Scan::FindValueStop(value, end, quote);
     if (q == end || *q != quote) return false;
     int32_t nameId = KnownNameId({name, static_cast<size_t>(p - name)}, hash);
-    AttrIndex_.Set(node, nameId, XmlValue::FromString({value, static_cast<size_t>(q - value)}));
+    AttrIndex_.Set(node, nameId, Arena_.Text({value, static_cast<size_t>(q - value)}));
     Src_.Seek(q + 1);  // only now: a stream's next window replaces these bytes
     return true;
 }
@@ -445,7 +449,7 @@ void TXmlParser::ReadAttributes(TXmlNode& node) {
         if (Src_.AtEnd()) Src_.Fail("Ожидается значение атрибута");
         char quote = static_cast<char>(Src_.CurrentChar());
         if (quote != '\'' && quote != '"') Src_.Fail("Ожидается строковая константа");
-        AttrIndex_.Set(node, nameId, XmlValue::FromString(ReadQuotedValue(quote)));
+        AttrIndex_.Set(node, nameId, Arena_.Text(ReadQuotedValue(quote)));
         SkipBlanks();
     }
 }
@@ -596,33 +600,36 @@ void TXmlParser::ParseText(TXmlNodeList*& list, TXmlNode* owner) {
     bool blank;
     std::string_view text = ReadTextRun(blank);
     if (!Keep_ && blank) return;
-    Room(list, owner).AppendNew(new TXmlText(Names_, XmlValue::FromString(text)));
+    TXmlNodeList& room = Room(list, owner);
+    room.AppendNew(MakeObject<TXmlText>(&Arena_, Names_, Arena_.Text(text)));
 }
 
 void TXmlParser::ParseInstruction(TXmlNodeList*& list, TXmlNode* owner) {
     Src_.Next();
     int32_t targetId = ReadNameId();
     TXmlNodeList& room = Room(list, owner);
-    auto* instruction = new TXmlProcessingInstruction(Names_, targetId, {});
+    auto* instruction = MakeObject<TXmlProcessingInstruction>(&Arena_, Names_, targetId, XmlValue());
     room.AppendNew(instruction);
     if (targetId == Names_.XmlId) {
         ReadAttributes(*instruction);
         ExpectText("?>");
     } else {
-        instruction->Data.assign(ReadUntil("?>"));
+        instruction->Data = TNodeString(Arena_.Text(ReadUntil("?>")));
     }
 }
 
 void TXmlParser::ParseComment(TXmlNodeList*& list, TXmlNode* owner) {
     ExpectText("--");
     std::string_view text = ReadUntil("-->");
-    Room(list, owner).AppendNew(new TXmlComment(Names_, text));
+    TXmlNodeList& room = Room(list, owner);
+    room.AppendNew(MakeObject<TXmlComment>(&Arena_, Names_, Arena_.Text(text)));
 }
 
 void TXmlParser::ParseCData(TXmlNodeList*& list, TXmlNode* owner) {
     ExpectText("[CDATA[");
     std::string_view text = ReadUntil("]]>");
-    Room(list, owner).AppendNew(new TXmlCDATASection(Names_, text));
+    TXmlNodeList& room = Room(list, owner);
+    room.AppendNew(MakeObject<TXmlCDATASection>(&Arena_, Names_, Arena_.Text(text)));
 }
 
 void TXmlParser::SkipDocType() {
@@ -637,11 +644,12 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
     if (c > 0x20 && c != '/' && c != '>') Src_.Fail("Некорретный символ в имени элемента");
     if (depth >= MaxNestingDepth) Src_.Fail("Превышена допустимая глубина вложенности элементов");
     TXmlNodeList& room = Room(list, owner);
-    auto* element = new TXmlElement(Names_, nameId);
+    auto* element = MakeObject<TXmlElement>(&Arena_, Names_, nameId);
     room.AppendNew(element);
     uint8_t& hint = AttrCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
     if (hint > 0) element->ReserveAttrs(hint);
     ReadAttributes(*element);
+    element->FitAttrs();
     hint = static_cast<uint8_t>(std::min<int32_t>(element->AttrCount_, 255));
     if (Src_.CurrentChar() == '/') {
         ExpectText("/>");
@@ -670,7 +678,7 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
 // ---- Entry --------------------------------------------------------------------
 
 void ReadXmlText(TXmlSource& source, TXmlNode& owner, bool keepWhitespace) {
-    TXmlParser parser(source, *owner.NameTableObj, keepWhitespace);
+    TXmlParser parser(source, owner.CreationArena(), *owner.NameTableObj, keepWhitespace);
     TXmlNodeList* list = &owner.ChildList();
     parser.ParseNodes(list, &owner, 0);
 }

@@ -1,13 +1,11 @@
 // XmlValue storage: scalars and short texts inline, the rest in an owned,
-// exactly sized heap block.
+// exactly sized heap block or in a document's memory.
 #include "AnsiXml/XmlValue.h"
 
 #include <bit>
 #include <limits>
 #include <new>
 #include <stdexcept>
-
-#include "values/XmlPool.h"
 
 namespace AnsiXml {
 
@@ -58,7 +56,7 @@ XmlValue XmlValue::Bytes(ValueKind kind, const void* data, size_t byteCount, uin
     }
     char* block = nullptr;
     if (byteCount > 0) {
-        block = static_cast<char*>(PoolAllocate(byteCount));
+        block = static_cast<char*>(::operator new(byteCount));
         std::memcpy(block, data, byteCount);
     }
     v.Raw_[2] = HeapFlag;
@@ -112,7 +110,7 @@ XmlValue XmlValue::FromByteArray(std::string_view bytes) {
 // ---- Copy, move and release -----------------------------------------------------
 
 XmlValue::XmlValue(const XmlValue& other) {
-    if (!other.IsHeap()) {
+    if (!other.HasPointer()) {
         std::memcpy(Raw_, other.Raw_, sizeof Raw_);
         return;
     }
@@ -137,10 +135,8 @@ XmlValue& XmlValue::operator=(XmlValue&& other) noexcept {
     return *this;
 }
 
-// The block holds the length in units times the unit's size (Bytes).
 void XmlValue::FreeHeap() noexcept {
-    size_t unit = Kind() == ValueKind::WideString ? sizeof(char16_t) : 1;
-    PoolFree(const_cast<char*>(HeapData()), HeapLength() * unit);
+    ::operator delete(const_cast<char*>(HeapData()));
 }
 
 void XmlValue::Clear() noexcept {
@@ -184,17 +180,17 @@ double XmlValue::Float64Payload() const noexcept {
 
 std::string_view XmlValue::StringPayload() const noexcept {
     if (Kind() != ValueKind::String) return {};
-    if (IsHeap()) return {HeapData(), HeapLength()};
+    if (HasPointer()) return {HeapData(), HeapLength()};
     return {reinterpret_cast<const char*>(Raw_ + 3), Raw_[2]};
 }
 
 std::u16string_view XmlValue::WideStringPayload() const noexcept {
-    if (Kind() != ValueKind::WideString || !IsHeap() || HeapLength() == 0) return {};
+    if (Kind() != ValueKind::WideString || !HasPointer() || HeapLength() == 0) return {};
     return {reinterpret_cast<const char16_t*>(HeapData()), HeapLength()};
 }
 
 std::string_view XmlValue::ByteArrayPayload() const noexcept {
-    if (Kind() != ValueKind::ByteArray || !IsHeap()) return {};
+    if (Kind() != ValueKind::ByteArray || !HasPointer()) return {};
     return {HeapData(), HeapLength()};
 }
 

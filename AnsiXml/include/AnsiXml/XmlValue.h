@@ -12,6 +12,8 @@
 
 namespace AnsiXml {
 
+class TXmlArena;
+
 // ----------------------------------------------------------------------------
 // ValueKind
 // ----------------------------------------------------------------------------
@@ -48,8 +50,9 @@ using XmlDateTime = double;
 // ----------------------------------------------------------------------------
 
 // One value of one kind, 16 bytes. Texts of up to 13 bytes live inline;
-// longer texts, wide texts and byte arrays own an exactly sized copy. Values
-// are copied, never shared.
+// longer texts, wide texts and byte arrays own a heap copy, or, inside a
+// document, lie in the document's own memory. Values are copied, never
+// shared: a copy always owns its bytes.
 class ANSIXML_EXPORT XmlValue {
 public:
     // The Empty value.
@@ -130,13 +133,18 @@ public:
     bool operator==(const XmlValue& other) const noexcept;
 
 private:
-    static constexpr unsigned char HeapFlag = 0xFF;
+    // Documents make values whose bytes lie in their own memory.
+    friend class TXmlArena;
+
+    static constexpr unsigned char HeapFlag = 0xFF;      // the bytes are the value's own
+    static constexpr unsigned char BorrowedFlag = 0xFE;  // the bytes are a document's
     static constexpr size_t InlineCapacity = 13;
 
     static XmlValue Scalar(ValueKind kind, int64_t bits) noexcept;
     static XmlValue Bytes(ValueKind kind, const void* data, size_t byteCount, uint32_t length);
 
     bool IsHeap() const noexcept { return Raw_[2] == HeapFlag; }
+    bool HasPointer() const noexcept { return Raw_[2] >= BorrowedFlag; }
     void FreeHeap() noexcept;
     int64_t Bits64() const noexcept {
         int64_t v;
@@ -154,8 +162,9 @@ private:
         return p;
     }
 
-    // [0..1] kind, [2] inline text length or HeapFlag, [3..15] inline text;
-    // heap: [4..7] length in units, [8..15] data; scalars: [8..15].
+    // [0..1] kind, [2] inline text length, HeapFlag or BorrowedFlag, [3..15]
+    // inline text; heap and borrowed: [4..7] length in units, [8..15] data;
+    // scalars: [8..15].
     alignas(8) unsigned char Raw_[16];
 };
 
