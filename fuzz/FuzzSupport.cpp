@@ -51,7 +51,7 @@ void DropInstructionBlanks(TXmlNode& root) {
             auto& instruction = static_cast<TXmlProcessingInstruction&>(*node);
             if (!instruction.Data.empty()) {
                 Check(instruction.Data[0] == ' ', "the data of an instruction read back begins with a blank");
-                instruction.Data.erase(0, 1);
+                instruction.SetText(instruction.Data.View().substr(1));
             }
         }
         if (node->ChildList_ == nullptr) continue;

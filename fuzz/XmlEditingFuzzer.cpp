@@ -1057,6 +1057,14 @@ void TEditing::Step(TEditOp op, TScript& script) {
             TXmlStringStream stream;
             Docs_[d]->SaveToStream(stream);
             CheckSame("a document saves as the model's rendering; steps: " + Trace_, Xml(DocIds_[d]), stream.Data());
+            // The binary form carries the same tree: loaded into a document of
+            // its own, it writes the same text.
+            std::string binary;
+            if (Attempt([&] { binary = Docs_[d]->BinaryString(); }).Failed) break;
+            XmlPtr<IXmlDocument> copy = CreateXmlDocument();
+            copy->SetKeepWhitespace(Docs_[d]->KeepWhitespace());
+            MustSucceed("a document's binary form loads", [&] { copy->LoadFromString(binary); });
+            CheckSame("a document's binary form loads as the same tree; steps: " + Trace_, stream.Data(), copy->Xml());
             break;
         }
         case TEditOp::SetChildText: {
