@@ -1,14 +1,21 @@
 // Threads: each thread loads, edits and saves its own documents on its own
 // name table, and documents hand references across threads. Meaningful under
-// ThreadSanitizer (the test command runs it so).
+// ThreadSanitizer (the test command runs it so). The memory of documents is
+// reused whichever thread lets them go, and after the thread that loaded them
+// has ended.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "AnsiXml/AnsiXml.h"
 #include "support/SampleClient.h"
+#include "values/XmlPages.h"
 
 namespace {
 
@@ -64,6 +71,94 @@ TEST(Threads, ReferencesMayBeDroppedOnAnotherThread) {
         thread.join();
     doc = nullptr;
     elements.clear();
+}
+
+// ---- Memory across threads ----
+
+// Under ThreadSanitizer a few documents show the races; elsewhere many show
+// that the peak stays flat.
+#if defined(__SANITIZE_THREAD__)
+constexpr int DocumentCount = 16;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int DocumentCount = 16;
+#else
+constexpr int DocumentCount = 200;
+#endif
+#else
+constexpr int DocumentCount = 200;
+#endif
+
+// A document of 20,000 elements, each with attributes and a text.
+const std::string& ManyElements() {
+    static const std::string text = [] {
+        std::string xml = "<effects>";
+        for (int i = 0; i < 20000; ++i)
+            xml += "<effect id=\"" + std::to_string(i) + "\" name=\"a longer effect name\">some text</effect>";
+        return xml + "</effects>";
+    }();
+    return text;
+}
+
+XmlPtr<IXmlDocument> LoadMany() {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("", "", "", CreateNameTable());
+    doc->LoadFromString(ManyElements());
+    return doc;
+}
+
+// The pages one such document takes.
+size_t PagesOfOne() {
+    const size_t before = XmlPagesInUse();
+    XmlPtr<IXmlDocument> doc = LoadMany();
+    return XmlPagesInUse() - before;
+}
+
+TEST(Threads, DocumentsLoadedOnOneThreadAndReleasedOnAnotherReuseTheirMemory) {
+    const size_t perDocument = PagesOfOne();
+    ASSERT_GT(perDocument, 4u);
+    constexpr size_t QueueRoom = 2;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<XmlPtr<IXmlDocument>> queue;
+    const size_t madeBefore = XmlPagesMade();
+    std::thread producer([&] {
+        for (int i = 0; i < DocumentCount; ++i) {
+            XmlPtr<IXmlDocument> doc = LoadMany();
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return queue.size() < QueueRoom; });
+            queue.push_back(std::move(doc));
+            changed.notify_all();
+        }
+    });
+    std::thread consumer([&] {
+        for (int i = 0; i < DocumentCount; ++i) {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return !queue.empty(); });
+            XmlPtr<IXmlDocument> doc = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all();
+            hold.unlock();
+            EXPECT_EQ(doc->DocumentElement()->ChildNodes()->Count(), 20000);
+        }
+    });
+    producer.join();
+    consumer.join();
+    // At most the queue's documents, the one being loaded and the one being
+    // released live at once; every other page is one given back and taken again.
+    EXPECT_LE(XmlPagesMade() - madeBefore, (QueueRoom + 2) * perDocument);
+}
+
+TEST(Threads, DocumentsOfThreadsThatHaveEndedReuseTheirMemory) {
+    const size_t perDocument = PagesOfOne();
+    const size_t madeBefore = XmlPagesMade();
+    XmlPtr<IXmlDocument> last;
+    for (int i = 0; i < DocumentCount; ++i) {
+        XmlPtr<IXmlDocument> loaded;
+        std::thread([&loaded] { loaded = LoadMany(); }).join();
+        last = loaded;  // the previous one goes here, on another thread than its own, which has ended
+    }
+    EXPECT_EQ(last->DocumentElement()->ChildNodes()->Count(), 20000);
+    EXPECT_LE(XmlPagesMade() - madeBefore, 2 * perDocument);
 }
 
 }  // namespace
