@@ -93,28 +93,31 @@ XmlPtr<IXmlElement> TXmlNode::AppendElement(std::string_view name) {
     return AppendElementById(NameTableObj->NameToId(name));
 }
 
-XmlPtr<IXmlText> TXmlNode::AppendText(std::string_view text) {
-    TXmlArena& arena = CreationArena();
-    auto* node = MakeNode<TXmlText>(arena, *NameTableObj, arena.Text(text));
-    XmlPtr<IXmlText> result(node);
-    ChildList().Insert(node, -1);
+namespace {
+
+// Appends a new node of a text-holding kind (text, CDATA, comment) with the
+// text, made in the parent's creation arena.
+template <class TNode, class TInterface>
+XmlPtr<TInterface> AppendTextKind(TXmlNode& parent, std::string_view text) {
+    TXmlArena& arena = parent.CreationArena();
+    auto* node = MakeNode<TNode>(arena, *parent.NameTableObj, arena.Text(text));
+    XmlPtr<TInterface> result(node);
+    parent.ChildList().Insert(node, -1);
     return result;
+}
+
+}  // namespace
+
+XmlPtr<IXmlText> TXmlNode::AppendText(std::string_view text) {
+    return AppendTextKind<TXmlText, IXmlText>(*this, text);
 }
 
 XmlPtr<IXmlCDATASection> TXmlNode::AppendCDATA(std::string_view text) {
-    TXmlArena& arena = CreationArena();
-    auto* node = MakeNode<TXmlCDATASection>(arena, *NameTableObj, arena.Text(text));
-    XmlPtr<IXmlCDATASection> result(node);
-    ChildList().Insert(node, -1);
-    return result;
+    return AppendTextKind<TXmlCDATASection, IXmlCDATASection>(*this, text);
 }
 
 XmlPtr<IXmlComment> TXmlNode::AppendComment(std::string_view text) {
-    TXmlArena& arena = CreationArena();
-    auto* node = MakeNode<TXmlComment>(arena, *NameTableObj, arena.Text(text));
-    XmlPtr<IXmlComment> result(node);
-    ChildList().Insert(node, -1);
-    return result;
+    return AppendTextKind<TXmlComment, IXmlComment>(*this, text);
 }
 
 XmlPtr<IXmlProcessingInstruction> TXmlNode::AppendProcessingInstructionById(int32_t targetId, std::string_view data) {
