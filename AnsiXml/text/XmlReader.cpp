@@ -140,6 +140,7 @@ private:
     uint32_t ReadHexadecimal();
     void KeepReferenceDigit(unsigned char c);
     char ReadReference();
+    char TakeReference(const char* p, const char* end);
     void ExpectChar(char c);
     void ExpectText(std::string_view s);
     std::string_view ReadQuotedValue(char quote);
@@ -397,13 +398,7 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
             return Text_;
         }
         if (*p == '<') Src_.Fail("Символ \"<\" не может использоваться в значениях атрибутов");
-        char c;
-        if (const char* after = p; QuickReference(after, end, c)) {
-            Src_.Seek(after);
-        } else {
-            c = ReadReference();
-        }
-        Text_ += c;
+        Text_ += TakeReference(p, end);
     }
     Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string(1, quote)}));
 }
@@ -513,6 +508,17 @@ std::string_view TXmlParser::ReadTextRun(bool& blank) {
     return CollectText();
 }
 
+// The reference at p, where the source stands, as its byte; the source moves
+// past it. One whole in the window is decoded in place.
+char TXmlParser::TakeReference(const char* p, const char* end) {
+    char c;
+    if (const char* after = p; QuickReference(after, end, c)) {
+        Src_.Seek(after);
+        return c;
+    }
+    return ReadReference();
+}
+
 // Passes over blank character data; true when it ends at "<" or the end of
 // input, false at the first byte (or reference) of another kind.
 bool TXmlParser::SkipBlankText() {
@@ -527,14 +533,8 @@ bool TXmlParser::SkipBlankText() {
             Src_.Seek(p);
             return *p == '<';
         }
-        char c;
-        if (const char* after = p; QuickReference(after, end, c)) {
-            Src_.Seek(after);
-        } else {
-            Src_.Seek(p);
-            c = ReadReference();
-        }
-        if (static_cast<unsigned char>(c) > 0x20) return false;
+        Src_.Seek(p);
+        if (static_cast<unsigned char>(TakeReference(p, end)) > 0x20) return false;
     }
     return true;
 }
@@ -556,13 +556,7 @@ std::string_view TXmlParser::CollectText() {
         Src_.Seek(p);
         if (Src_.AtEnd() || (p < end && *p == '<')) break;
         if (p == end) continue;  // a new window
-        char c;
-        if (const char* after = p; QuickReference(after, end, c)) {
-            Src_.Seek(after);
-        } else {
-            c = ReadReference();
-        }
-        Text_ += c;
+        Text_ += TakeReference(p, end);
     }
     return Text_;
 }
