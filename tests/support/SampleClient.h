@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "support/Files.h"
+
 namespace AnsiXmlTest {
 
 namespace fs = std::filesystem;
@@ -69,12 +71,6 @@ inline fs::path CopySampleClient(const TTempFolder& folder) {
 }
 
 // ---- Files ----
-
-// The bytes of a file (empty when it cannot be read).
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // Every file below folder by its "/"-separated relative path, with its bytes;
 // with lowerCase the paths are in ASCII lower case (for Windows, which does

@@ -19,7 +19,6 @@
 
 #if defined(__linux__)
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/ChildProcess.h"

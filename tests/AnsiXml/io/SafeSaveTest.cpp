@@ -40,8 +40,8 @@
 namespace {
 
 using AnsiXmlTest::FailureOf;
-using AnsiXmlTest::FileBytes;
 using AnsiXmlTest::PutFile;
+using AnsiXmlTest::ReadBytes;
 using AnsiXmlTest::SystemReasonOf;
 #ifndef _WIN32
 using AnsiXmlTest::TSaveInProgress;
@@ -132,7 +132,7 @@ TEST_F(SafeSave, ReplacesOrCreatesTheFileAndLeavesNothingElse) {
         fs::remove(Target);
         if (c.Old) PutFile(Target, *c.Old);
         AnsiXml::SaveFileSafely(Target, Writes(c.New));
-        EXPECT_EQ(FileBytes(Target), c.New);
+        EXPECT_EQ(ReadBytes(Target), c.New);
         EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
     }
 #ifndef _WIN32
@@ -156,7 +156,7 @@ TEST_F(SafeSave, TheNewFileKeepsTheOldPermissionBits) {
         struct stat info {};
         ASSERT_EQ(stat(Target.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
-        EXPECT_EQ(FileBytes(Target), "<saved/>");
+        EXPECT_EQ(ReadBytes(Target), "<saved/>");
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(SafeSave, SavesThroughSymbolicLinksIntoTheFileTheyLeadTo) {
         AnsiXml::SaveFileSafely(In(c.Link), Writes(content));
         EXPECT_TRUE(fs::is_symlink(Folder / c.Link));
         EXPECT_EQ(fs::read_symlink(Folder / c.Link).string(), c.LeadsTo);
-        EXPECT_EQ(FileBytes(c.File.string()), content);
+        EXPECT_EQ(ReadBytes(c.File.string()), content);
     }
     EXPECT_EQ(Entries(real), (std::vector<std::string>{"client.xml", "new.xml"}));
     EXPECT_EQ(fs::status(real / "client.xml").permissions(),
@@ -239,7 +239,7 @@ TEST_F(SafeSave, RefusesATargetThatCannotBeWrittenAndTouchesNothing) {
         EXPECT_FALSE(wrote);
         EXPECT_EQ(Entries(Folder), before);
     }
-    EXPECT_EQ(FileBytes(Target), kOld);
+    EXPECT_EQ(ReadBytes(Target), kOld);
     fs::permissions(Target, fs::perms::owner_write, fs::perm_options::add);  // so that the folder can go
 }
 
@@ -250,10 +250,10 @@ TEST_F(SafeSave, RefusesAFileThatAStreamHoldsOpen) {
         EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes("<new/>")); }),
                   "Cannot create file \"" + Target + "\". " + Reasons().Sharing);
     }
-    EXPECT_EQ(FileBytes(Target), kOld);
+    EXPECT_EQ(ReadBytes(Target), kOld);
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
     AnsiXml::SaveFileSafely(Target, Writes("<new/>"));
-    EXPECT_EQ(FileBytes(Target), "<new/>");
+    EXPECT_EQ(ReadBytes(Target), "<new/>");
 }
 
 // ---- Failures on the way ----
@@ -297,7 +297,7 @@ TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
             }
 
             if (existed) {
-                EXPECT_EQ(FileBytes(Target), kOld);
+                EXPECT_EQ(ReadBytes(Target), kOld);
                 EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
             } else {
                 EXPECT_EQ(Entries(Folder), std::vector<std::string>{});
@@ -320,13 +320,13 @@ TEST_F(SafeSave, AFaultHoldsWhileItsFileSystemIsInForceAndOnItsThreadOnly) {
         // A full disk fails the save even when the writer has nothing to write.
         TFaultyFiles fault(SaveStage::Write);
         EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes("")); }), "Stream write error");
-        EXPECT_EQ(FileBytes(Target), kOld);
+        EXPECT_EQ(ReadBytes(Target), kOld);
         std::thread other([&] { AnsiXml::SaveFileSafely(In("other.xml"), Writes("<other/>")); });
         other.join();
-        EXPECT_EQ(FileBytes(In("other.xml")), "<other/>");
+        EXPECT_EQ(ReadBytes(In("other.xml")), "<other/>");
     }
     AnsiXml::SaveFileSafely(Target, Writes("<second/>"));
-    EXPECT_EQ(FileBytes(Target), "<second/>");
+    EXPECT_EQ(ReadBytes(Target), "<second/>");
 }
 
 TEST_F(SafeSave, AFailureOfTheWriterPassesOnUnchanged) {
@@ -341,7 +341,7 @@ TEST_F(SafeSave, AFailureOfTheWriterPassesOnUnchanged) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "the writer broke");
     }
-    EXPECT_EQ(FileBytes(Target), kOld);
+    EXPECT_EQ(ReadBytes(Target), kOld);
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
 }
 
@@ -361,7 +361,7 @@ TEST_F(SafeSave, TheTemporaryFilesOfEarlierVersionsGoWhenTheirTargetIsSaved) {
     expected.push_back("client.xml");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(Folder), expected);
-    EXPECT_EQ(FileBytes(Target), "<saved/>");
+    EXPECT_EQ(ReadBytes(Target), "<saved/>");
 }
 
 // Holds a file open as a running save holds its temporary file.
@@ -421,7 +421,7 @@ TEST_F(SafeSave, TemporaryFilesThatNoSaveHoldsGoWithTheNextSaveInTheFolder) {
 #else
     EXPECT_EQ(TempFiles(Folder), (std::vector<std::string>{".ansixml-held00000000.tmp", ".ansixml-short.tmp"}));
 #endif
-    EXPECT_EQ(FileBytes(In("other.xml")), "<other/>");
+    EXPECT_EQ(ReadBytes(In("other.xml")), "<other/>");
 }
 
 #ifndef _WIN32
@@ -432,7 +432,7 @@ TEST_F(SafeSave, AnyNameTheFolderTakesCanBeSaved) {
         for (const bool existed : {false, true}) {
             if (existed) PutFile(In(name), kOld);
             AnsiXml::SaveFileSafely(In(name), Writes("<long/>"));
-            EXPECT_EQ(FileBytes(In(name)), "<long/>");
+            EXPECT_EQ(ReadBytes(In(name)), "<long/>");
             EXPECT_EQ(Entries(Folder), std::vector<std::string>{name});
         }
         fs::remove(In(name));
@@ -455,7 +455,7 @@ TEST_F(SafeSave, AWriteTheSystemRefusesFailsWithItsReasonAndKeepsTheTarget) {
         return std::string("saved");
     });
     EXPECT_EQ(outcome, "Stream write error\nFile too large");
-    EXPECT_EQ(FileBytes(Target), kOld);
+    EXPECT_EQ(ReadBytes(Target), kOld);
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
 }
 
@@ -487,11 +487,11 @@ TEST_F(SafeSave, AKilledSaveLeavesNoTemporaryFileBeyondTheNextSave) {
         EXPECT_EQ(TempFiles(Folder), during);
 
         save.Kill();
-        EXPECT_EQ(FileBytes(Target), kOld);
+        EXPECT_EQ(ReadBytes(Target), kOld);
         EXPECT_EQ(TempFiles(Folder), during);  // what the killed save left
         AnsiXml::SaveFileSafely(In("other.xml"), Writes("<next/>"));
         EXPECT_EQ(Entries(Folder), (std::vector<std::string>{"client.xml", "other.xml"}));
-        EXPECT_EQ(FileBytes(Target), kOld);
+        EXPECT_EQ(ReadBytes(Target), kOld);
         fs::remove(In("other.xml"));
     }
 }
@@ -502,12 +502,12 @@ TEST_F(SafeSave, NamedTemporaryFilesDoTheSameWork) {
         TFaultyFiles named(std::nullopt, true);
         AnsiXml::SaveFileSafely(Target, Writes(NewContent()));
     }
-    EXPECT_EQ(FileBytes(Target), NewContent());
+    EXPECT_EQ(ReadBytes(Target), NewContent());
     {
         TFaultyFiles fault(SaveStage::Write, true);
         EXPECT_EQ(FailureOf([&] { AnsiXml::SaveFileSafely(Target, Writes(NewContent())); }), "Stream write error");
     }
-    EXPECT_EQ(FileBytes(Target), NewContent());
+    EXPECT_EQ(ReadBytes(Target), NewContent());
     EXPECT_EQ(Entries(Folder), std::vector<std::string>{"client.xml"});
 }
 #endif

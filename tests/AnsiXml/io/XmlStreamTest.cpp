@@ -25,8 +25,8 @@
 namespace {
 
 using AnsiXmlTest::FailureOf;
-using AnsiXmlTest::FileBytes;
 using AnsiXmlTest::PutFile;
+using AnsiXmlTest::ReadBytes;
 
 namespace fs = std::filesystem;
 using AnsiXml::EXmlError;
@@ -153,7 +153,7 @@ TEST(FileLayer, CreateTruncatesAndTheBytesReadBack) {
         EXPECT_EQ(std::string(buffer, 5), std::string("c\0\r\n\xFF", 5));
         file.Flush();
     }
-    EXPECT_EQ(FileBytes(path), std::string("abc\0\r\n\xFF", 7));
+    EXPECT_EQ(ReadBytes(path), std::string("abc\0\r\n\xFF", 7));
 
     TXmlFileStream file(path, Mode::OpenRead);
     EXPECT_EQ(file.Size(), 7);
@@ -220,7 +220,7 @@ TEST(FileLayer, AFileOpenForReadingIsSharedWithNoOne) {
         EXPECT_EQ(FailureOf([&] { TXmlFileStream second(path, Mode::Create); }),
                   "Cannot create file \"" + path + "\". " + Reasons().Sharing);
     }
-    EXPECT_EQ(FileBytes(path), "<held/>");  // the refused create truncated nothing
+    EXPECT_EQ(ReadBytes(path), "<held/>");  // the refused create truncated nothing
     TXmlFileStream again(path, Mode::OpenRead);
     EXPECT_EQ(again.Size(), 7);
 }

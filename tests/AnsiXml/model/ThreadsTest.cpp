@@ -60,10 +60,13 @@ TEST(Threads, ReferencesMayBeDroppedOnAnotherThread) {
         elements.push_back(doc->DocumentElement()->AppendElement("e"));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&elements, t] {
-            for (size_t i = static_cast<size_t>(t); i < elements.size(); i += 4) {
-                XmlPtr<IXmlElement> copy = elements[i];  // counted atomically
-                copy.Reset();
+        // Every thread counts every element, so that the counts really race.
+        threads.emplace_back([&elements] {
+            for (int round = 0; round < 1000; ++round) {
+                for (const XmlPtr<IXmlElement>& element : elements) {
+                    XmlPtr<IXmlElement> copy = element;  // counted atomically
+                    copy.Reset();
+                }
             }
         });
     }
