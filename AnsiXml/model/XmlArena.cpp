@@ -77,7 +77,6 @@ void* TXmlArena::AllocateSlow(size_t bytes, bool fromTop) {
         std::lock_guard<std::mutex> lock(Lock_);
         large->Prev = nullptr;
         large->Next = Large_;
-        large->Bytes = bytes;
         if (Large_ != nullptr) Large_->Prev = large;
         Large_ = large;
         return large + 1;

@@ -141,12 +141,11 @@ private:
         TXmlArena* Arena;
         TPageHead* Next;
     };
-    // The head of a large block, which the heap holds.
-    struct TLargeHead {
+    // The head of a large block, which the heap holds; its size keeps the
+    // block after it 16-aligned.
+    struct alignas(16) TLargeHead {
         TLargeHead* Prev;
         TLargeHead* Next;
-        size_t Bytes;
-        size_t Padding;  // keeps the block 16-aligned
     };
     // Blocks above this go to the heap on their own.
     static constexpr size_t LargeBlock = 16 * 1024;

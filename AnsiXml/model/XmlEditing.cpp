@@ -72,12 +72,11 @@ int32_t TXmlNode::RemoveChild(const XmlPtr<IXmlNode>& node) {
 
 // A document's content goes with its arena, whole when nothing else holds it.
 void TXmlNode::RemoveAllChildren() {
-    TXmlNodeList& children = ChildList();
     if (TXmlDocument* document = DocumentObject()) {
         document->DropContent();
         return;
     }
-    children.Clear();
+    ChildList().Clear();
 }
 
 // ---- New children -------------------------------------------------------------
