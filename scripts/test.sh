@@ -5,12 +5,12 @@
 # sanitizer build, the text tests on the plain scanning path, the
 # thread-sanitizer build, the fuzz targets, the Windows build under Wine and
 # the packages.
-# Used as is by CI.
+# Used as is by CI. JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # ---- Packages -----------------------------------------------------------------
 source "$ROOT/scripts/lib/packages.sh"
