@@ -20,6 +20,7 @@
 #include "support/BinaryBytes.h"
 
 using namespace AnsiXml;
+using AnsiXmlTest::NameTableOf;
 using AnsiXmlTest::Packed;
 using namespace DolmenFuzz;
 using namespace std::string_literals;
@@ -222,15 +223,9 @@ std::vector<TTextSeed> BinarySeeds(const fs::path& client) {
 // ---- Hostile inputs ----
 
 // The options word 0 and a name table of the five starting names and the
-// given others, with 4096 buckets and none stored.
+// given others.
 std::string TableOf(const std::vector<std::string>& names) {
-    std::string bytes(4, '\0');
-    bytes += Packed(static_cast<int32_t>(5 + names.size()));
-    for (std::string_view name : {"#text", "#cdata-section", "#comment", "#document", "xml"})
-        bytes += Packed(static_cast<int32_t>(name.size())) + std::string(name);
-    for (const std::string& name : names)
-        bytes += Packed(static_cast<int32_t>(name.size())) + name;
-    return bytes + Packed(4096) + Packed(0);
+    return std::string(4, '\0') + NameTableOf(names);
 }
 
 // Small forms of the inputs that once took memory or time out of all

@@ -6,13 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ANSIXML_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ANSIXML_ASAN 1
-#endif
-#endif
+#include "values/Sanitizers.h"
 
 #ifdef ANSIXML_ASAN
 #include <sanitizer/asan_interface.h>

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace AnsiXmlTest {
 
@@ -15,6 +17,23 @@ inline std::string Packed(int32_t v) {
     for (int shift = 0; shift < 32; shift += 8)
         bytes += static_cast<char>(static_cast<uint32_t>(v) >> shift & 0xFF);
     return bytes;
+}
+
+// The five names every name table begins with, each length-prefixed.
+inline std::string StartingNames() {
+    std::string bytes;
+    for (std::string_view name : {"#text", "#cdata-section", "#comment", "#document", "xml"})
+        bytes += Packed(static_cast<int32_t>(name.size())) + std::string(name);
+    return bytes;
+}
+
+// A name table of the five starting names and then names (ids from 5 on),
+// with 4096 buckets and none stored.
+inline std::string NameTableOf(const std::vector<std::string>& names) {
+    std::string bytes = Packed(static_cast<int32_t>(5 + names.size())) + StartingNames();
+    for (const std::string& name : names)
+        bytes += Packed(static_cast<int32_t>(name.size())) + name;
+    return bytes + Packed(4096) + Packed(0);
 }
 
 }  // namespace AnsiXmlTest

@@ -16,6 +16,7 @@
 #include "support/BinaryBytes.h"
 #include "support/Growth.h"
 #include "support/SampleClient.h"
+#include "values/Sanitizers.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -26,13 +27,8 @@
 
 // The memory of a load is measured where the address space can be limited
 // and no sanitizer's own allocator stands in for the release one.
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__linux__) && !defined(ANSIXML_ASAN) && !defined(ANSIXML_TSAN)
 #define HOSTILE_LIMITS 1
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#undef HOSTILE_LIMITS
-#endif
-#endif
 #endif
 
 namespace {
@@ -40,7 +36,9 @@ namespace {
 using namespace AnsiXml;
 using AnsiXmlTest::GrowthRatio;
 using AnsiXmlTest::LinearGrowthLimit;
+using AnsiXmlTest::NameTableOf;
 using AnsiXmlTest::Packed;
+using AnsiXmlTest::StartingNames;
 namespace fs = std::filesystem;
 
 // ---- Documents ----
@@ -83,20 +81,9 @@ void Repeat(std::ostream& out, std::string_view piece, int64_t count) {
 // The signature and an options word of 0.
 const std::string BinaryHeader = std::string("< binary-xml >") + std::string(4, '\0');
 
-// The five names every table begins with, each as a ByteString.
-std::string StartingNames() {
-    std::string bytes;
-    for (std::string_view name : {"#text", "#cdata-section", "#comment", "#document", "xml"})
-        bytes += Packed(static_cast<int32_t>(name.size())) + std::string(name);
-    return bytes;
-}
-
-// A binary XML header and name table of the five starting names and a, with
-// 4096 buckets and none stored: a is name id 5.
-const std::string BinaryTable = BinaryHeader + Packed(6) + StartingNames() +
-                                "\x01"
-                                "a" +
-                                Packed(4096) + Packed(0);
+// A binary XML header and name table of the five starting names and a: a is
+// name id 5.
+const std::string BinaryTable = BinaryHeader + NameTableOf({"a"});
 
 // The worked example: a document whose element a has the attribute x = 1.
 std::string WorkedExample() {

@@ -80,14 +80,8 @@ TEST(Threads, ReferencesMayBeDroppedOnAnotherThread) {
 
 // Under ThreadSanitizer a few documents show the races; elsewhere many show
 // that the peak stays flat.
-#if defined(__SANITIZE_THREAD__)
+#ifdef ANSIXML_TSAN
 constexpr int DocumentCount = 16;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int DocumentCount = 16;
-#else
-constexpr int DocumentCount = 200;
-#endif
 #else
 constexpr int DocumentCount = 200;
 #endif
