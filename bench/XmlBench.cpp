@@ -123,20 +123,50 @@ void Count(benchmark::State& state, const TCorpusFile& file) {
 }
 
 // ---- AnsiXml ----
+//
+// The loads run on documents that TNew makes: NewDocument, on the shared name
+// table, or NewOwnDocument, on a table of its own. The large documents use
+// the second, as binary loads do: millions of names would otherwise stay in
+// the shared table and be in the way of every later benchmark (a binary save
+// writes the whole table).
 
+using TNewDocument = XmlPtr<IXmlDocument> (*)();
+
+// A new, empty document on a name table of its own.
+XmlPtr<IXmlDocument> NewOwnDocument() {
+    return AnsiXml::CreateXmlDocument("", "", "", AnsiXml::CreateNameTable());
+}
+
+template <TNewDocument TNew>
 void AnsiParseString(benchmark::State& state, const TCorpusFile* file) {
     for (auto _ : state) {
-        XmlPtr<IXmlDocument> document = NewDocument();
+        XmlPtr<IXmlDocument> document = TNew();
         document->LoadFromString(file->Text);
         benchmark::DoNotOptimize(document.Get());
     }
     Count(state, *file);
 }
 
+template <TNewDocument TNew>
 void AnsiParseFile(benchmark::State& state, const TCorpusFile* file) {
     const std::string path = file->Path.string();
     for (auto _ : state) {
-        XmlPtr<IXmlDocument> document = AnsiXml::LoadXmlDocument(path);
+        XmlPtr<IXmlDocument> document = TNew();
+        document->Load(path);
+        benchmark::DoNotOptimize(document.Get());
+    }
+    Count(state, *file);
+}
+
+template <TNewDocument TNew>
+void AnsiBinaryLoad(benchmark::State& state, const TCorpusFile* file) {
+    XmlPtr<IXmlDocument> source = TNew();
+    source->LoadFromString(file->Text);
+    const std::string binary = source->BinaryString();
+    source = nullptr;
+    for (auto _ : state) {
+        XmlPtr<IXmlDocument> document = TNew();
+        document->LoadFromString(binary);
         benchmark::DoNotOptimize(document.Get());
     }
     Count(state, *file);
@@ -167,62 +197,6 @@ void AnsiBinarySave(benchmark::State& state, const TCorpusFile* file) {
     for (auto _ : state) {
         std::string binary = document->BinaryString();
         benchmark::DoNotOptimize(binary.data());
-    }
-    Count(state, *file);
-}
-
-void AnsiBinaryLoad(benchmark::State& state, const TCorpusFile* file) {
-    XmlPtr<IXmlDocument> source = NewDocument();
-    source->LoadFromString(file->Text);
-    const std::string binary = source->BinaryString();
-    source = nullptr;
-    for (auto _ : state) {
-        XmlPtr<IXmlDocument> document = NewDocument();
-        document->LoadFromString(binary);
-        benchmark::DoNotOptimize(document.Get());
-    }
-    Count(state, *file);
-}
-
-// ---- AnsiXml on the large documents ----
-//
-// Every document of these has a name table of its own, as binary loads
-// have: millions of names would otherwise stay in the default table and be
-// in the way of every later benchmark (a binary save writes the whole table).
-
-// A new, empty document on a name table of its own.
-XmlPtr<IXmlDocument> NewOwnDocument() {
-    return AnsiXml::CreateXmlDocument("", "", "", AnsiXml::CreateNameTable());
-}
-
-void AnsiLargeParseString(benchmark::State& state, const TCorpusFile* file) {
-    for (auto _ : state) {
-        XmlPtr<IXmlDocument> document = NewOwnDocument();
-        document->LoadFromString(file->Text);
-        benchmark::DoNotOptimize(document.Get());
-    }
-    Count(state, *file);
-}
-
-void AnsiLargeParseFile(benchmark::State& state, const TCorpusFile* file) {
-    const std::string path = file->Path.string();
-    for (auto _ : state) {
-        XmlPtr<IXmlDocument> document = NewOwnDocument();
-        document->Load(path);
-        benchmark::DoNotOptimize(document.Get());
-    }
-    Count(state, *file);
-}
-
-void AnsiLargeBinaryLoad(benchmark::State& state, const TCorpusFile* file) {
-    XmlPtr<IXmlDocument> source = NewOwnDocument();
-    source->LoadFromString(file->Text);
-    const std::string binary = source->BinaryString();
-    source = nullptr;
-    for (auto _ : state) {
-        XmlPtr<IXmlDocument> document = NewOwnDocument();
-        document->LoadFromString(binary);
-        benchmark::DoNotOptimize(document.Get());
     }
     Count(state, *file);
 }
@@ -422,13 +396,13 @@ struct TEntry {
 };
 
 const TEntry Entries[] = {
-    {"ParseString", "AnsiXml", AnsiParseString},
+    {"ParseString", "AnsiXml", AnsiParseString<NewDocument>},
     {"ParseString", "pugixml", PugiParseString<PugiDefault>},
     {"ParseString", "pugixml-keep", PugiParseString<PugiKeep>},
     {"ParseString", "pugixml-insitu", PugiParseInSitu},
     {"ParseString", "tinyxml2", TinyParseString},
     {"ParseString", "libxml2", LibXmlParseString},
-    {"ParseFile", "AnsiXml", AnsiParseFile},
+    {"ParseFile", "AnsiXml", AnsiParseFile<NewDocument>},
     {"ParseFile", "pugixml", PugiParseFile<PugiDefault>},
     {"ParseFile", "pugixml-keep", PugiParseFile<PugiKeep>},
     {"ParseFile", "tinyxml2", TinyParseFile},
@@ -444,14 +418,16 @@ const TEntry Entries[] = {
     {"Save", "tinyxml2", TinySave},
     {"Save", "libxml2", LibXmlSave},
     {"BinarySave", "AnsiXml", AnsiBinarySave},
-    {"BinaryLoad", "AnsiXml", AnsiBinaryLoad},
+    {"BinaryLoad", "AnsiXml", AnsiBinaryLoad<NewDocument>},
 };
 
 // The operations run on the large documents.
 const TEntry LargeEntries[] = {
-    {"ParseString", "AnsiXml", AnsiLargeParseString}, {"ParseString", "pugixml", PugiParseString<PugiDefault>},
-    {"ParseFile", "AnsiXml", AnsiLargeParseFile},     {"ParseFile", "pugixml", PugiParseFile<PugiDefault>},
-    {"BinaryLoad", "AnsiXml", AnsiLargeBinaryLoad},
+    {"ParseString", "AnsiXml", AnsiParseString<NewOwnDocument>},
+    {"ParseString", "pugixml", PugiParseString<PugiDefault>},
+    {"ParseFile", "AnsiXml", AnsiParseFile<NewOwnDocument>},
+    {"ParseFile", "pugixml", PugiParseFile<PugiDefault>},
+    {"BinaryLoad", "AnsiXml", AnsiBinaryLoad<NewOwnDocument>},
 };
 
 std::vector<std::unique_ptr<TCorpusFile>> Files;
