@@ -130,13 +130,14 @@ void TOverlayFiles::Put(const std::string& path, std::optional<std::string> byte
 
 // ---- The overlay: what differs ----
 
-std::vector<TOverlayFiles::TChange> TOverlayFiles::Changes() const {
+std::vector<TOverlayFiles::TChange> TOverlayFiles::Changes(std::string* reading) const {
     std::vector<const std::pair<const std::string, TEntry>*> byOrder(Entries_.size());
     for (const auto& entry : Entries_)
         byOrder[entry.second.Order] = &entry;
     std::vector<TChange> changes;
     for (const auto* entry : byOrder) {
         const std::string& path = entry->first;
+        if (reading) *reading = path;
         std::optional<std::string> before;
         if (DiskFiles().Exists(path)) before = DiskFiles().ReadBytes(path);
         if (before != entry->second.Bytes) changes.push_back({path, std::move(before), entry->second.Bytes});

@@ -71,8 +71,9 @@ public:
 
     // The files whose bytes (or whose being there) differ from the disk's, in
     // the order in which they were first written or removed. Reads the disk,
-    // so it fails with the file layer's failures.
-    std::vector<TChange> Changes() const;
+    // so it fails with the file layer's failures; reading, when given, then
+    // names the file it was reading.
+    std::vector<TChange> Changes(std::string* reading = nullptr) const;
 
 private:
     // The overlay's version of a file: its bytes, or none when removed.

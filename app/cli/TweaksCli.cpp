@@ -250,9 +250,10 @@ std::string ChangeDiff(const TOverlayFiles::TChange& change, const TClientFolder
 }
 
 // What a dry run would change: the diff of every file, then their number.
-void PrintChanges(const TOverlayFiles& overlay, std::string_view folderText) {
+// The diffs read the disk; on a failure, reading names the file read then.
+void PrintChanges(const TOverlayFiles& overlay, std::string_view folderText, std::string& reading) {
     const TClientFolder client(folderText);
-    const std::vector<TOverlayFiles::TChange> changes = overlay.Changes();
+    const std::vector<TOverlayFiles::TChange> changes = overlay.Changes(&reading);
     std::string text;
     for (const TOverlayFiles::TChange& change : changes)
         text += ChangeDiff(change, client) + "\n";
@@ -298,32 +299,41 @@ int main(int argc, char** argv) {
     const auto showFolderMessage = [](const std::string& text) { ConsoleText::WriteError(text + "\n"); };
     const std::string& folder = command.Inputs.FolderText;
 
+    const bool restoring = command.Action == TCommand::TAction::Restore;
     TTweakReport report;
     TRestoreReport restored;
-    // What the run or restore did so far, or would do.
-    const auto printDone = [&] {
-        if (command.DryRun) {
-            PrintChanges(overlay, folder);
-            if (command.Action == TCommand::TAction::Restore) ConsoleText::WriteOut(CannotUndoLines(restored));
-        } else if (command.Action == TCommand::TAction::Restore) {
-            PrintRestored(restored);
-        } else {
-            PrintWritten(report);
+    // Shows what the run or restore did so far, or would do; gives the exit
+    // status of that. A dry run's diffs read the disk: a file they cannot
+    // read is reported as any failure is.
+    const auto showDone = [&] {
+        std::string reading;
+        try {
+            return FinishOutput([&] {
+                if (command.DryRun) {
+                    PrintChanges(overlay, folder, reading);
+                    if (restoring) ConsoleText::WriteOut(CannotUndoLines(restored));
+                } else if (restoring) {
+                    PrintRestored(restored);
+                } else {
+                    PrintWritten(report);
+                }
+            });
+        } catch (const std::exception& failure) {
+            ConsoleText::ReportFailure(Program, TClientFolder(folder).InClient(reading), reading, failure);
+            return ExitFailed;
         }
     };
     try {
-        const bool done = command.Action == TCommand::TAction::Restore
-                              ? RestoreBackups(folder, showFolderMessage, restored, files)
-                              : RunTweaks(command.Inputs, showFolderMessage, &report, files);
+        const bool done = restoring ? RestoreBackups(folder, showFolderMessage, restored, files)
+                                    : RunTweaks(command.Inputs, showFolderMessage, &report, files);
         if (!done) return ExitFailed;
-        return FinishOutput(printDone);
     } catch (const std::exception& failure) {
         // What was done before the failure is shown first; the failure's
         // message stays the last line.
-        FinishOutput(printDone);
-        const bool restoring = command.Action == TCommand::TAction::Restore;
+        showDone();
         ConsoleText::ReportFailure(Program, restoring ? restored.FailedFileInClient : report.FailedFileInClient,
                                    restoring ? restored.FailedFile : report.FailedFile, failure);
         return ExitFailed;
     }
+    return showDone();
 }

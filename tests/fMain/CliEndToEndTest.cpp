@@ -13,6 +13,10 @@
 #include "support/SaveInProgress.h"
 #include "support/SystemReasons.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace DolmenTweaksTest;
@@ -360,6 +364,30 @@ TEST(CliFaults, AFullDiskStopsTheRunWithTheSystemsReason) {
     const TCliResult result = AnsiXmlTest::RunShell(AnsiXmlTest::OnFullDisk(disk, setup, run));
     EXPECT_EQ(result.OutLines(), (std::vector<std::string>{"exit=1", "unchanged"}));
     EXPECT_EQ(result.Err, "dolmen-tweaks-cli: data/xml/effects.xml: No space left on device\nStream write error\n");
+}
+
+TEST(CliFaults, ADryRunThatCannotReadAFileForItsDiffFailsNamingIt) {
+    // A file that may be written but not read: the restore replaces it without
+    // reading it, but its diff must read it. Root reads it all the same, unless
+    // the program runs without the capabilities that pass over permissions.
+    const TTempFolder temp;
+    const fs::path client = CopySampleClient(temp);
+    ASSERT_EQ(RunCli({"--all", "--backup", client.string()}).ExitCode, 0);
+    const fs::path inventory = ClientFile(client, "interface/new/inventory.xml");
+    const auto before = ReadTree(client);
+    fs::permissions(inventory, fs::perms::owner_write);
+    const std::string withoutOverride = geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+    const TCliResult result = AnsiXmlTest::RunShell(withoutOverride + ShellQuoted(DOLMEN_TWEAKS_CLI) +
+                                                    " --restore --dry-run " + ShellQuoted(client.string()));
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    const std::string denied = AnsiXmlTest::Reasons().Denied;
+    EXPECT_EQ(result.ErrLines(),
+              (std::vector<std::string>{
+                  "dolmen-tweaks-cli: " + InClient("data/interface/new/inventory.xml") + ": " + denied,
+                  "Cannot open file \"" + AnsiXml::ExpandFileName(inventory.string()) + "\". " + denied}));
+    EXPECT_EQ(result.Out, "");
+    fs::permissions(inventory, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadTree(client), before);
 }
 
 TEST(CliFaults, LinksOutOfTheClientAreRefusedBeforeAnythingIsWritten) {
