@@ -27,21 +27,6 @@ void RefuseOtherEncoding(const XmlPtr<IXmlDocument>& document, const std::string
                       "\": текст в кодировке windows-1251 в него записать нельзя");
 }
 
-// Marks the document and saves it to the backup path of path, unless it is
-// marked already; gives the backup path written, or "". While it writes,
-// file names the backup copy.
-std::string MakeBackup(const XmlPtr<IXmlDocument>& document, std::string_view path, std::string& file,
-                       TClientFiles& files) {
-    const XmlPtr<AnsiXml::IXmlElement> root = NeedDocumentElement(document, path);
-    if (root->HasAttribute(BackupMarker)) return {};
-    root->SetBoolAttribute(BackupMarker, true);
-    const std::string backup = BackupPath(path);
-    file = backup;
-    RefuseLink(files, backup);
-    files.SaveDocument(document, backup);
-    return backup;
-}
-
 // ---- One step ----
 
 // Runs one step on the file at path (a full path) and notes what it wrote;
@@ -63,11 +48,9 @@ void RunStep(const TTweakDef& step, const std::string& path, bool makeBackups, T
         return;
     }
 
-    const XmlPtr<IXmlDocument> document = files.LoadDocument(path);
-    if (makeBackups) {
-        if (const std::string backup = MakeBackup(document, path, file, files); !backup.empty()) written(backup);
-        file = path;
-    }
+    const XmlPtr<IXmlDocument> document = LoadClientFile(path, makeBackups, &file, files);
+    if (file != path) written(file);  // the backup copy
+    file = path;
     if (edit.Document(document, path)) {
         if (step.WritesCp1251Text) RefuseOtherEncoding(document, path);
         files.SaveDocument(document, path);
@@ -109,11 +92,14 @@ void RefuseLink(TClientFiles& files, const std::string& path) {
 XmlPtr<IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup, std::string* backupPath,
                                     TClientFiles& files) {
     XmlPtr<IXmlDocument> document = files.LoadDocument(std::string(path));
-    if (makeBackup) {
-        std::string file;
-        const std::string backup = MakeBackup(document, path, file, files);
-        if (backupPath && !backup.empty()) *backupPath = backup;
-    }
+    if (!makeBackup) return document;
+    const XmlPtr<AnsiXml::IXmlElement> root = NeedDocumentElement(document, path);
+    if (root->HasAttribute(BackupMarker)) return document;
+    root->SetBoolAttribute(BackupMarker, true);
+    const std::string backup = BackupPath(path);
+    if (backupPath) *backupPath = backup;
+    RefuseLink(files, backup);
+    files.SaveDocument(document, backup);
     return document;
 }
 

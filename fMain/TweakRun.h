@@ -93,8 +93,10 @@ bool RunTweaks(const TTweakInputs& inputs, const TShowFolderMessage& showFolderM
                TClientFiles& files = DiskFiles());
 
 // Loads a client file; with makeBackup, an unmarked document is first marked
-// with the backup marker and saved to the backup path, which is then put in
-// backupPath. A backup path that is a symbolic link is refused.
+// with the backup marker and saved to the backup path, which is put in
+// backupPath before it is written (so that it names the file of a failure
+// there); backupPath stays as it was when no copy is made. A backup path that
+// is a symbolic link is refused.
 AnsiXml::XmlPtr<AnsiXml::IXmlDocument> LoadClientFile(std::string_view path, bool makeBackup,
                                                       std::string* backupPath = nullptr,
                                                       TClientFiles& files = DiskFiles());
