@@ -17,12 +17,12 @@ namespace {
 
 // ---- One file ----
 
-// What one restore step works on; file names the file of a failure.
+// What one restore step works on.
 struct TRestoreStep {
     const TClientFolder& Client;
     TClientFiles& Files;
     TRestoreReport& Report;
-    std::string& File;
+    std::string File;  // the file of a failure
 
     // Notes an edit that stays, naming the client file at path.
     void Keep(const std::string& path, std::string reason) {
@@ -95,13 +95,12 @@ bool RestoreBackups(std::string_view folderText, const TShowFolderMessage& showF
         return false;
     }
     const TClientFolder client(folderText);
-    std::string file;
-    TRestoreStep step{client, files, report, file};
+    TRestoreStep step{client, files, report, {}};
     std::set<std::string> done;  // the effects file serves two tweaks
     for (const TTweakDef& def : TweakDefs) {
         const std::string path = client.FilePath(def.File);
         if (!done.insert(path).second) continue;
-        file = path;
+        step.File = path;
         try {
             if (def.Edit.Document) {
                 RestoreFromBackup(step, path);
@@ -111,8 +110,8 @@ bool RestoreBackups(std::string_view folderText, const TShowFolderMessage& showF
                 step.Keep(path, "the chat line edit keeps no backup copy");
             }
         } catch (...) {
-            report.FailedFile = file;
-            report.FailedFileInClient = client.InClient(file);
+            report.FailedFile = step.File;
+            report.FailedFileInClient = client.InClient(step.File);
             throw;
         }
     }
