@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,9 +33,10 @@ using TNativePath = std::string;
 
 // No file: what a failed open gives.
 extern const TNativeFile NoFile;
-// The system's codes of a full disk and of a denied access.
+// The system's codes of a full disk, of a denied access and of a name taken.
 extern const TErrorCode kDiskFull;
 extern const TErrorCode kAccessDenied;
+extern const TErrorCode kFileExists;
 
 // Longest single system read or write; larger requests are split.
 constexpr size_t kMaxChunk = size_t{1} << 30;
@@ -93,12 +95,14 @@ constexpr const char* kWriteError = "Stream write error";
 // Safe save
 // ----------------------------------------------------------------------------
 
-// Most attempts at finding a free temporary file name.
-constexpr int kMaxNameAttempts = 100;
-
 // A new temporary file name: ".ansixml-", twelve random letters and digits,
 // ".tmp", the same short length whatever the target's name.
 std::string NewTempName();
+// Offers new temporary names to take until take(name) takes one: it gives
+// true when it made its file under the name, false when the name was taken
+// (or lost to another save), and raises any other failure. Fails as a create
+// of fullPath whose name is taken once a hundred names were taken.
+void TakeNewTempName(const std::string& fullPath, const std::function<bool(const std::string& name)>& take);
 // True for a name that NewTempName gives.
 bool IsTempName(std::string_view name);
 // True for the name of a temporary file that an earlier version of the

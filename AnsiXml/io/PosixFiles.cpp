@@ -32,6 +32,7 @@ namespace AnsiXml {
 const TNativeFile NoFile = -1;
 const TErrorCode kDiskFull = ENOSPC;
 const TErrorCode kAccessDenied = EACCES;
+const TErrorCode kFileExists = EEXIST;
 
 namespace {
 
@@ -381,16 +382,15 @@ public:
     // the create failure.
     void GiveName(const std::string& fullPath) {
         const std::string source = ProcPath(File_.Get());
-        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-            std::string name = NewTempName();
+        TakeNewTempName(fullPath, [&](const std::string& name) {
             if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, JoinPath(Folder_, name).c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                Name_ = std::move(name);
-                return;
+                Name_ = name;
+                return true;
             }
             const TErrorCode code = errno;
             if (code != EEXIST) RaiseFileFailure(true, fullPath, ErrorText(code));
-        }
-        RaiseFileFailure(true, fullPath, ErrorText(EEXIST));
+            return false;
+        });
     }
 
     // Closes the file, keeping its lock (through a second descriptor) until
@@ -454,12 +454,11 @@ void CreateTempFile(const TSaveTarget& target, const std::string& fullPath, TFil
             return;
         }
     }
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        std::string name = NewTempName();
+    TakeNewTempName(fullPath, [&](const std::string& name) {
         const std::string path = JoinPath(folder, name);
         TDescriptor file(files.CreateTemp(path, false, error));
         if (file.Get() < 0) {
-            if (error == EEXIST) continue;
+            if (error == EEXIST) return false;
             RaiseFileFailure(true, fullPath, ErrorText(error));
         }
         // Another save's cleaning may have taken the new file before this
@@ -467,13 +466,12 @@ void CreateTempFile(const TSaveTarget& target, const std::string& fullPath, TFil
         // another name.
         struct stat own {
         }, named{};
-        if (LockTempFile(file.Get()) && fstat(file.Get(), &own) == 0 && lstat(path.c_str(), &named) == 0 &&
-            SameFile(own, named)) {
-            temp.emplace(std::move(folder), std::move(name), std::move(file));
-            return;
-        }
-    }
-    RaiseFileFailure(true, fullPath, ErrorText(EEXIST));
+        if (!LockTempFile(file.Get()) || fstat(file.Get(), &own) != 0 || lstat(path.c_str(), &named) != 0 ||
+            !SameFile(own, named))
+            return false;
+        temp.emplace(std::move(folder), name, std::move(file));
+        return true;
+    });
 }
 
 // Removes one temporary file of the folder when no running save holds it.

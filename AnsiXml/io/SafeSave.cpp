@@ -23,6 +23,8 @@ constexpr size_t kTempRandomLength = 12;
 constexpr std::string_view kOldTempMark = ".tmp-";
 constexpr size_t kOldTempRandomLength = 6;
 constexpr std::string_view kRandomAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+// Most attempts at finding a free temporary file name.
+constexpr int kMaxNameAttempts = 100;
 
 // Random letters and digits that make a temporary file name unique.
 std::string RandomText(size_t length) {
@@ -75,6 +77,13 @@ private:
 
 std::string NewTempName() {
     return std::string(kTempPrefix) + RandomText(kTempRandomLength) + std::string(kTempSuffix);
+}
+
+void TakeNewTempName(const std::string& fullPath, const std::function<bool(const std::string& name)>& take) {
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        if (take(NewTempName())) return;
+    }
+    RaiseFileFailure(true, fullPath, ErrorText(kFileExists));
 }
 
 bool IsTempName(std::string_view name) {

@@ -20,6 +20,7 @@ namespace AnsiXml {
 const TNativeFile NoFile = INVALID_HANDLE_VALUE;
 const TErrorCode kDiskFull = ERROR_DISK_FULL;
 const TErrorCode kAccessDenied = ERROR_ACCESS_DENIED;
+const TErrorCode kFileExists = ERROR_FILE_EXISTS;
 
 static_assert(std::is_same_v<TNativeFile, HANDLE> && std::is_same_v<TErrorCode, DWORD>);
 
@@ -237,18 +238,18 @@ private:
 void CreateTempFile(const TSaveTarget& target, const std::string& fullPath, TFileSystem& files,
                     std::optional<TTempFile>& temp) {
     const std::wstring folder = FolderOf(target.Path);
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        std::wstring path = folder + L"\\" + Utf8ToWide(NewTempName());
+    TakeNewTempName(fullPath, [&](const std::string& name) {
+        std::wstring path = folder + L"\\" + Utf8ToWide(name);
         TErrorCode code = 0;
         const HANDLE file = files.CreateTemp(path, false, code);
         if (file != INVALID_HANDLE_VALUE) {
             temp.emplace(std::move(path), file);
-            return;
+            return true;
         }
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
             RaiseFileFailure(true, fullPath, ErrorText(code));
-    }
-    RaiseFileFailure(true, fullPath, ErrorText(ERROR_FILE_EXISTS));
+        return false;
+    });
 }
 
 // How long a temporary file stays out of reach of other saves' cleaning after

@@ -13,6 +13,7 @@ namespace AnsiXmlTest {
 // The stages of a safe save at which a fault can be put.
 enum class SaveStage {
     CreateTemp,  // creating the temporary file fails as on a full disk
+    NamesTaken,  // every temporary name is taken
     Write,       // the disk fills up: the first write stops halfway, later ones and the flush fail
     Flush,       // flushing the temporary file to the disk fails as on a full disk
     Replace,     // moving the temporary file over the target is denied
@@ -33,6 +34,10 @@ public:
                                     AnsiXml::TErrorCode& error) override {
         if (Fault_ == SaveStage::CreateTemp || (unnamed && NamedOnly_)) {
             error = AnsiXml::kDiskFull;
+            return AnsiXml::NoFile;
+        }
+        if (Fault_ == SaveStage::NamesTaken) {
+            error = AnsiXml::kFileExists;
             return AnsiXml::NoFile;
         }
         return TFileSystem::CreateTemp(path, unnamed, error);

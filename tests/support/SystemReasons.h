@@ -12,7 +12,7 @@ namespace AnsiXmlTest {
 
 // One reason per kind of file failure.
 struct TReasons {
-    std::string FileNotFound, PathNotFound, IsDirectory, Denied, DiskFull, Sharing;
+    std::string FileNotFound, PathNotFound, IsDirectory, Denied, DiskFull, Sharing, FileExists;
 };
 
 #ifdef _WIN32
@@ -28,14 +28,16 @@ inline const TReasons& Reasons() {
 #ifdef _WIN32
     static const TReasons reasons{SystemText(ERROR_FILE_NOT_FOUND), SystemText(ERROR_PATH_NOT_FOUND),
                                   SystemText(ERROR_ACCESS_DENIED),  SystemText(ERROR_ACCESS_DENIED),
-                                  SystemText(ERROR_DISK_FULL),      SystemText(ERROR_SHARING_VIOLATION)};
+                                  SystemText(ERROR_DISK_FULL),      SystemText(ERROR_SHARING_VIOLATION),
+                                  SystemText(ERROR_FILE_EXISTS)};
 #else
     static const TReasons reasons{"No such file or directory",
                                   "No such file or directory",
                                   "Is a directory",
                                   "Permission denied",
                                   "No space left on device",
-                                  "The process cannot access the file because it is being used by another process"};
+                                  "The process cannot access the file because it is being used by another process",
+                                  "File exists"};
 #endif
     return reasons;
 }

@@ -267,6 +267,7 @@ TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
     };
     const TCase cases[] = {
         {SaveStage::CreateTemp, createFailure + Reasons().DiskFull, Reasons().DiskFull},
+        {SaveStage::NamesTaken, createFailure + Reasons().FileExists, Reasons().FileExists},
         {SaveStage::Write, "Stream write error", Reasons().DiskFull},
         {SaveStage::Flush, "Stream write error", Reasons().DiskFull},
         {SaveStage::Replace, createFailure + Reasons().Denied, Reasons().Denied},
@@ -302,7 +303,7 @@ TEST_F(SafeSave, AFaultAtAnyStageLeavesTheTargetAsItWas) {
             } else {
                 EXPECT_EQ(Entries(Folder), std::vector<std::string>{});
             }
-            EXPECT_EQ(wrote, stage != SaveStage::CreateTemp);
+            EXPECT_EQ(wrote, stage != SaveStage::CreateTemp && stage != SaveStage::NamesTaken);
             if (stage == SaveStage::Write) {
                 ASSERT_TRUE(partial.has_value());
                 EXPECT_GT(*partial, 0);
