@@ -4,12 +4,13 @@
 # through every target, then fuzzes each target for a short while
 # (FUZZ_SMOKE_SECONDS, 60 by default), all targets at once. Fails on the first
 # finding; findings are kept under build-fuzz/findings/. Never changes fuzz/.
+# JOBS sets the build's parallel jobs (default: every core).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${DOLMEN_FUZZ_BUILD:-$ROOT/build-fuzz}"
 SECONDS_PER_TARGET="${FUZZ_SMOKE_SECONDS:-60}"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 step() { printf '\n==== %s ====\n' "$*"; }
 

@@ -3,12 +3,13 @@
 # and runs every Windows test under Wine, in a Wine prefix of its own that
 # uses Wine's null graphics driver: windows, message boxes and the shell's
 # folder browser work without any X server. Called by scripts/test.sh; runs
-# alone too. Needs cmake, ninja, mingw-w64 and wine (wine64).
+# alone too. Needs cmake, ninja, mingw-w64 and wine (wine64). JOBS sets the
+# parallel jobs of the build and the tests (default: every core).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 BUILD=build-mingw
 
 step() { printf '\n==== %s ====\n' "$*"; }
