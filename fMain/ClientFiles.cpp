@@ -28,12 +28,7 @@ public:
 
     void SaveDocument(const XmlPtr<IXmlDocument>& document, const std::string& path) override { document->Save(path); }
 
-    std::string ReadBytes(const std::string& path) override {
-        AnsiXml::TXmlFileStream file(path, AnsiXml::TXmlFileStream::Mode::OpenReadShared);
-        std::string content(static_cast<size_t>(file.Size()), '\0');
-        file.ReadBuffer(content.data(), content.size());
-        return content;
-    }
+    std::string ReadBytes(const std::string& path) override { return AnsiXml::ReadFileBytes(path); }
 
     void WriteBytes(const std::string& path, std::string_view bytes) override {
         AnsiXml::SaveFileSafely(

@@ -1,5 +1,5 @@
-// Streams: exact reads and writes, streams over strings and over files, and
-// the failures of the file layer.
+// Streams: exact reads and writes, streams over strings and over files, whole
+// files read at once, and the failures of the file layer.
 #include "AnsiXml/XmlStream.h"
 
 #include <algorithm>
@@ -121,6 +121,15 @@ std::string TXmlFileStream::FailureReason() {
 void TXmlFileStream::Flush() {
     TErrorCode error = 0;
     if (!NativeFlush(Native_->File, error)) RaiseWithReason(kWriteError, ErrorText(error));
+}
+
+// ---- Whole files ----
+
+std::string ReadFileBytes(std::string_view path) {
+    TXmlFileStream file(path, TXmlFileStream::Mode::OpenReadShared);
+    std::string bytes(static_cast<size_t>(file.Size()), '\0');
+    file.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
 }
 
 }  // namespace AnsiXml

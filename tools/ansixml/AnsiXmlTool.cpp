@@ -287,13 +287,7 @@ int Edit(const std::string& file, const std::vector<TScriptEdit>& edits, const s
 
 // The edits of a script file; a failure names the script (and the line).
 std::vector<TScriptEdit> ReadScript(const std::string& script) {
-    std::string text;
-    {
-        TXmlFileStream file(script, TXmlFileStream::Mode::OpenReadShared);
-        text.resize(static_cast<size_t>(file.Size()));
-        file.ReadBuffer(text.data(), text.size());
-    }
-    return ParseScript(text);
+    return ParseScript(ReadFileBytes(script));
 }
 
 // ---- Commands -----------------------------------------------------------------

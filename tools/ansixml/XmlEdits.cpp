@@ -174,12 +174,7 @@ std::vector<TScriptEdit> ParseScript(std::string_view text) {
 // ---- The file edited ----
 
 TEditedFile LoadForEdit(const std::string& path) {
-    std::string bytes;
-    {
-        AnsiXml::TXmlFileStream file(path, AnsiXml::TXmlFileStream::Mode::OpenReadShared);
-        bytes.resize(static_cast<size_t>(file.Size()));
-        file.ReadBuffer(bytes.data(), bytes.size());
-    }
+    const std::string bytes = AnsiXml::ReadFileBytes(path);
     // As a file loads: from a stream, binary XML when it is longer than the
     // signature and begins with it.
     const auto load = [&bytes](bool keepWhitespace) {

@@ -123,6 +123,10 @@ private:
 ANSIXML_EXPORT std::string ExpandFileName(std::string_view path);
 // The system's text for its last file failure (errno, or GetLastError).
 ANSIXML_EXPORT std::string LastSystemErrorText();
+// The whole content of the file at path, read while others may read it too;
+// fails as TXmlFileStream fails to open it with OpenReadShared, or with
+// "Stream read error" and the system's reason.
+ANSIXML_EXPORT std::string ReadFileBytes(std::string_view path);
 // True when path names an existing directory (a file does not count).
 ANSIXML_EXPORT bool DirectoryExists(std::string_view path);
 // True when path names an existing file or directory.

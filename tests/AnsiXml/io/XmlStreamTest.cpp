@@ -233,11 +233,14 @@ TEST(FileLayer, ASharedReadAdmitsOtherSharedReadersOnly) {
         TXmlFileStream first(path, Mode::OpenReadShared);
         TXmlFileStream second(path, Mode::OpenReadShared);
         EXPECT_EQ(second.Size(), 4);
+        EXPECT_EQ(AnsiXml::ReadFileBytes(path), "line");
         EXPECT_EQ(FailureOf([&] { TXmlFileStream exclusive(path, Mode::OpenRead); }),
                   "Cannot open file \"" + path + "\". " + Reasons().Sharing);
     }
     TXmlFileStream exclusive(path, Mode::OpenRead);
     EXPECT_EQ(FailureOf([&] { TXmlFileStream shared(path, Mode::OpenReadShared); }),
+              "Cannot open file \"" + path + "\". " + Reasons().Sharing);
+    EXPECT_EQ(FailureOf([&] { AnsiXml::ReadFileBytes(path); }),
               "Cannot open file \"" + path + "\". " + Reasons().Sharing);
 }
 
