@@ -1,6 +1,7 @@
 // Unified diffs of two texts.
 #include "fMain/UnifiedDiff.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>

@@ -1,7 +1,6 @@
 // The Windows layer of io/: files through handles opened unshared, the
 // system's message texts, paths through the W functions, and the safe save
 // by ReplaceFileW.
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>

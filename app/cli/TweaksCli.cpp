@@ -8,7 +8,6 @@
 // failure's message is the last line on stderr, after a line naming the
 // file), 2 for a usage error.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>

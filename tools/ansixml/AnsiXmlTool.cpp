@@ -1,5 +1,4 @@
 // ansixml: reads and rewrites the client's XML files from the command line.
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
