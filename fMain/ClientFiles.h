@@ -50,8 +50,8 @@ TClientFiles& DiskFiles();
 
 // Files in memory over the files on disk: what is written or removed is kept
 // here and read back from here; everything else is read from disk. Nothing on
-// disk is ever changed. A write or removal that the disk would refuse before
-// changing anything (a read-only file, a missing folder) fails as it would.
+// disk is ever changed. A write that the disk would refuse before changing
+// anything (a read-only file, a missing folder) fails as it would.
 class TOverlayFiles : public TClientFiles {
 public:
     // One file that the overlay holds otherwise than the disk.

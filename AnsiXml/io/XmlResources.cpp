@@ -21,7 +21,8 @@ using TResourceKey = std::pair<std::string, std::string>;  // type, name
 using TResourceRegistry = std::map<TResourceKey, std::string>;
 
 // The registered resources, made on first use so that registering works from
-// any static initialiser. Unlocked: the library is used from one thread.
+// any static initialiser. Unlocked: it is filled before other threads load
+// from it.
 TResourceRegistry& Registry() {
     static TResourceRegistry registry;
     return registry;

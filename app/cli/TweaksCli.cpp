@@ -207,7 +207,7 @@ void PrintWritten(const TTweakReport& report) {
     ConsoleText::WriteOut(text);
 }
 
-// The line of a restore's report for one file.
+// The lines of a restore's report for the files it restored or removed.
 std::string RestoredLines(const char* what, const std::vector<TRestoredFile>& files) {
     std::string text;
     for (const TRestoredFile& file : files)
