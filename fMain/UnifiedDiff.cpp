@@ -224,7 +224,8 @@ std::string UnifiedDiff(const TDiffText& before, const TDiffText& after, std::st
         if (edit.Index + 1 == text.Lines.size() && !text.EndsWithLineEnd) diff += "\\ No newline at end of file\n";
     };
     size_t at = 0;
-    // Lines of before and after that come before script[at].
+    // Lines of before and after that come before the hunk (between hunks,
+    // before script[at]).
     size_t lineA = 0, lineB = 0;
     while (at < script.size()) {
         // The next change, and the hunk around it and the changes near it.
@@ -232,11 +233,10 @@ std::string UnifiedDiff(const TDiffText& before, const TDiffText& after, std::st
         while (change < script.size() && script[change].Mark == ' ')
             ++change;
         if (change == script.size()) break;
-        for (; at < change - std::min(context, change - at); ++at) {
-            ++lineA;
-            ++lineB;
-        }
-        const size_t start = at;
+        // The hunk begins up to context kept lines before its first change.
+        const size_t start = change - std::min(context, change - at);
+        lineA += start - at;
+        lineB += start - at;
         size_t end = change;  // one past the last change of the hunk
         for (;;) {
             while (end < script.size() && script[end].Mark != ' ')
