@@ -348,8 +348,8 @@ std::string UnixPathInPrefix(const std::string& prefix, std::u16string_view wind
     const std::optional<std::string> drive = DriveFolder(prefix, static_cast<char>(letter - u'A' + u'a'));
     if (!drive) return {};
 
-    std::vector<std::string> components;  // matched, below the drive's folder
-    std::string path = *drive;
+    // The drive's folder, then the folder of each matched component below it.
+    std::vector<std::string> folders{*drive};
     std::u16string_view rest = windowsPath.substr(2);
     while (!rest.empty()) {
         size_t end = rest.find_first_of(u"\\/");
@@ -358,15 +358,13 @@ std::string UnixPathInPrefix(const std::string& prefix, std::u16string_view wind
         rest.remove_prefix(end == rest.size() ? end : end + 1);
         if (component.empty() || component == u".") continue;
         if (component == u"..") {
-            if (!components.empty()) components.pop_back();
+            if (folders.size() > 1) folders.pop_back();
         } else {
             const std::string name = AnsiXml::Utf16ToUtf8(component);
-            components.push_back(MatchingEntry(path, name).value_or(name));
+            folders.push_back(JoinPath(folders.back(), MatchingEntry(folders.back(), name).value_or(name)));
         }
-        path = *drive;
-        for (const std::string& name : components)
-            path = JoinPath(path, name);
     }
+    const std::string& path = folders.back();
     return path.ends_with('/') ? path : path + "/";
 }
 
