@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "ConsoleText.h"
 #include "fMain/qt/QtPlatform.h"
 #include "fMain/qt/SettingsWindow.h"
 
@@ -30,21 +32,28 @@ constexpr const char* HelpText =
     "\n"
     "Qt's own options, such as -platform and -style, are accepted too.\n";
 
-// Prints the help or the version when the arguments ask for either; gives
-// whether it did. Runs before the window system is reached, so that both
-// work without a display.
-bool AnswerHelpOrVersion(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+// Prints the help or the version when the arguments ask for either, as the
+// command-line programs print theirs; gives the exit status then, or none.
+// Runs before the window system is reached, so that both work without a
+// display.
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
+    const char* text = nullptr;
+    for (int i = 1; i < argc && !text; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(HelpText, stdout);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("dolmen-tweaks (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n", stdout);
-            return true;
+            text = HelpText;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            text = "dolmen-tweaks (Dolmen Tweaks) " DOLMEN_TWEAKS_VERSION "\n";
         }
     }
-    return false;
+    if (!text) return std::nullopt;
+    try {
+        ConsoleText::WriteOut(text);
+        ConsoleText::CloseOutput();
+    } catch (const ConsoleText::EOutputError& failure) {
+        ConsoleText::ReportFailure("dolmen-tweaks", ConsoleText::StandardOutputName, {}, failure);
+        return ConsoleText::ExitFailed;
+    }
+    return ConsoleText::ExitDone;
 }
 
 // ---- Icon ----
@@ -70,7 +79,7 @@ bool SaveScreenshot(QWidget& window, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AnswerHelpOrVersion(argc, argv)) return 0;
+    if (const std::optional<int> status = AnswerHelpOrVersion(argc, argv)) return *status;
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("dolmen-tweaks"));
     QApplication::setWindowIcon(ProgramIcon());
