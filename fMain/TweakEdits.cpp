@@ -124,10 +124,8 @@ XmlPtr<IXmlElement> NeedDocumentElement(const XmlPtr<IXmlDocument>& document, st
 
 void EditTremble(const XmlPtr<IXmlDocument>& document, std::string_view fileName) {
     const XmlPtr<IXmlNodeList> effects = NeedDocumentElement(document, fileName)->SelectNodes("effect");
-    for (int32_t i = 0; i < effects->Count(); ++i) {
-        const XmlPtr<IXmlNode> effect = effects->Item(i);
-        if (effect->HasAttribute("tremble")) effect->RemoveAttribute("tremble");
-    }
+    for (int32_t i = 0; i < effects->Count(); ++i)
+        effects->Item(i)->RemoveAttribute("tremble");
 }
 
 // ---- Step 2: stretchable bag ----
