@@ -1,6 +1,9 @@
 // The chat panel's transparency, edited as a line of plain text.
 #include "fMain/ChatLine.h"
 
+#include <string>
+#include <vector>
+
 #include "fMain/TweakError.h"
 
 namespace DolmenTweaks {
@@ -22,10 +25,10 @@ std::string JoinTextLines(const std::vector<std::string>& lines) {
     return content;
 }
 
-}  // namespace
-
 // ---- Lines ----
 
+// The lines of a file's content: a line ends at CR, LF or CR LF; the content
+// ends at the first NUL byte; a final line end starts no empty line.
 std::vector<std::string> SplitTextLines(std::string_view content) {
     content = content.substr(0, content.find('\0'));
     std::vector<std::string> lines;
@@ -42,6 +45,8 @@ std::vector<std::string> SplitTextLines(std::string_view content) {
 
 // ---- The edit ----
 
+// Every "1" between the first and second double quote after the first
+// "transparent=" becomes "0"; false, line unchanged, without "transparent=".
 bool ClearTransparency(std::string& line) {
     const size_t found = line.find("transparent=");
     if (found == std::string::npos) return false;
@@ -55,6 +60,8 @@ bool ClearTransparency(std::string& line) {
     }
     return true;
 }
+
+}  // namespace
 
 bool EditChatLine(std::string_view path, TClientFiles& files) {
     const std::string content = files.ReadBytes(std::string(path));
