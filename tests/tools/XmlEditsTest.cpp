@@ -8,6 +8,7 @@
 #include "AnsiXml/AnsiXml.h"
 #include "ElementPath.h"
 #include "XmlEdits.h"
+#include "support/Failures.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ using AnsiXml::XmlPtr;
 // The message of the EEditError that action raises, or "".
 template <class Action>
 std::string Problem(Action&& action) {
-    try {
-        action();
-    } catch (const EEditError& error) {
-        return error.what();
-    }
-    return {};
+    return AnsiXmlTest::FailureOf<EEditError>(action);
 }
 
 // The path's steps written back: name[attr=value]... joined by "/", UTF-8.
