@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,6 +18,7 @@
 #include "support/Failures.h"
 #include "support/FileFaults.h"
 #include "support/Files.h"
+#include "support/SampleClient.h"
 #include "support/SaveInProgress.h"
 #include "support/SystemReasons.h"
 
@@ -99,24 +96,12 @@ std::vector<std::string> TempFiles(const fs::path& folder) {
 
 class SafeSave : public testing::Test {
 protected:
-    SafeSave() {
-        std::random_device device;
-        Folder = fs::absolute(fs::temp_directory_path()).lexically_normal() /
-                 ("AnsiXmlSafeSave-" + std::to_string(device()) + "-" + std::to_string(++Counter));
-        fs::create_directories(Folder);
-        Target = (Folder / "client.xml").string();
-    }
-    ~SafeSave() override {
-        std::error_code ignored;  // a leftover scratch folder must not fail the test run
-        fs::remove_all(Folder, ignored);
-    }
-
     // The full path of a name in the test's folder.
     std::string In(const std::string& name) const { return (Folder / name).string(); }
 
-    static inline std::atomic<int> Counter{0};
-    fs::path Folder;
-    std::string Target;
+    const AnsiXmlTest::TTempFolder Temp;
+    const fs::path Folder = Temp.Path();
+    const std::string Target = (Folder / "client.xml").string();
 };
 
 // ---- Success ----

@@ -2,11 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 
 #include "AnsiXml/XmlError.h"
@@ -14,6 +10,7 @@
 #include "AnsiXml/XmlStream.h"
 #include "support/Failures.h"
 #include "support/Files.h"
+#include "support/SampleClient.h"
 #include "support/SystemReasons.h"
 
 #ifdef _WIN32
@@ -40,26 +37,10 @@ using AnsiXmlTest::Reasons;
 // ---- Helpers ----
 
 // A folder of its own for each test, removed afterwards.
-class TScratch {
+class TScratch : public AnsiXmlTest::TTempFolder {
 public:
-    TScratch() {
-        std::random_device device;
-        Path_ = fs::absolute(fs::temp_directory_path()).lexically_normal() /
-                ("AnsiXmlStream-" + std::to_string(device()) + "-" + std::to_string(++Counter_));
-        fs::create_directories(Path_);
-    }
-    ~TScratch() {
-        std::error_code ignored;  // a leftover scratch folder must not fail the test run
-        fs::remove_all(Path_, ignored);
-    }
-
     // The full path of a name in the folder, as the library spells it.
-    std::string operator/(const std::string& name) const { return (Path_ / name).string(); }
-    std::string Path() const { return Path_.string(); }
-
-private:
-    static inline std::atomic<int> Counter_{0};
-    fs::path Path_;
+    std::string operator/(const std::string& name) const { return (Path() / name).string(); }
 };
 
 // A stream that moves at most Step bytes per call and holds at most Capacity.
@@ -338,7 +319,7 @@ TEST(FileLayer, DirectoryExistsCountsFoldersOnly) {
         bool Exists;
     };
     const TCase cases[] = {
-        {scratch.Path(), true, true},
+        {scratch.Text(), true, true},
         {scratch / "file.xml", false, true},
         {scratch / "missing", false, false},
         {"", false, false},
