@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,25 +18,14 @@ using AnsiXmlTest::RunProgram;
 using AnsiXmlTest::TProgramResult;
 namespace fs = std::filesystem;
 
+// Each test in a folder of its own, which no other run of the tests shares.
 class AnsiXmlTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("ansixml-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     std::string Write(const std::string& name, std::string_view bytes) const {
-        std::ofstream(Dir / name, std::ios::binary) << bytes;
+        AnsiXmlTest::PutFile(Dir / name, std::string(bytes));
         return (Dir / name).string();
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(Dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Read(const std::string& name) const { return AnsiXmlTest::ReadBytes(Dir / name); }
     TProgramResult Run(const std::vector<std::string>& arguments) const { return RunProgram(ANSIXML_TOOL, arguments); }
     std::string In(const std::string& name) const { return (Dir / name).string(); }
     // The names in the folder, sorted.
@@ -49,7 +37,8 @@ protected:
         return names;
     }
 
-    fs::path Dir;
+    const AnsiXmlTest::TTempFolder Temp;
+    const fs::path Dir = Temp.Path();
 };
 
 TEST_F(AnsiXmlTool, FormatWritesWhatSavingWouldWrite) {
