@@ -6,6 +6,7 @@
 #include "binary/BinaryXml.h"
 #include "model/XmlNodes.h"
 #include "support/AllocationHooks.h"
+#include "support/BinaryBytes.h"
 #include "support/Failures.h"
 #include "support/SampleClient.h"
 #include "support/TreeDump.h"
@@ -15,6 +16,7 @@ namespace {
 using namespace AnsiXml;
 using AnsiXmlTest::DumpTree;
 using AnsiXmlTest::FailureOf;
+using AnsiXmlTest::Packed;
 
 constexpr const char* ReadFailure = "Ошибка чтения данных.";
 constexpr const char* BadNameId = "Ошибка чтения двоичного XML: некорректный номер имени";
@@ -238,6 +240,64 @@ TEST(BinaryXml, CutInputKeepsTheNodesReadSoFar) {
     XmlPtr<IXmlDocument> back = CreateXmlDocument();
     EXPECT_EQ(FailureOf([&] { back->LoadFromString(binary.substr(0, binary.size() - 3)); }), ReadFailure);
     EXPECT_EQ(DumpTree(*back), "#document\n  E r\n    E a\n    E b\n");
+}
+
+// A table of the starting names, a (5) and n0 to n39 (6 to 45), then a body.
+std::string WithManyNames(std::string_view body) {
+    std::string names;
+    for (int i = 0; i < 40; ++i)
+        names += Packed(static_cast<int32_t>(std::to_string(i).size()) + 1) + "n" + std::to_string(i);
+    return Header + Packed(46) + StartingNames + Hex("01 61") + names + Hex("90 00 00") + std::string(body);
+}
+
+// Attribute records n<id>="<value>", as many as the list holds.
+std::string AttrRecords(std::initializer_list<std::pair<int, char>> attrs) {
+    std::string out = Packed(static_cast<int32_t>(attrs.size()));
+    for (auto [n, value] : attrs)
+        out += Packed(6 + n) + Hex("81 00 01") + value;
+    return out;
+}
+
+// A name given twice in one node's attributes, as a writer of another kind
+// might store it: the later value replaces the earlier one in its place, in
+// a node of few attributes and of many, and in the document's own; a failed
+// value read keeps what was read before it.
+TEST(BinaryXml, ANameGivenTwiceKeepsItsFirstPlaceAndItsLastValue) {
+    std::initializer_list<std::pair<int, char>> many = {
+        {0, '1'},  {1, '1'},  {2, '1'},  {3, '1'},  {4, '1'},  {5, '1'},  {6, '1'},  {7, '1'},  {8, '1'},
+        {9, '1'},  {10, '1'}, {11, '1'}, {12, '1'}, {13, '1'}, {14, '1'}, {15, '1'}, {16, '1'}, {17, '1'},
+        {18, '1'}, {19, '1'}, {0, '2'},  {19, '3'}, {20, '1'}, {5, '4'},  {20, '5'}};
+    std::string manyDump = "#document\n  E a [";
+    for (int i = 0; i <= 20; ++i) {
+        const char value = i == 0 ? '2' : i == 19 ? '3' : i == 5 ? '4' : i == 20 ? '5' : '1';
+        manyDump += (i > 0 ? " n" : "n") + std::to_string(i) + "=\"" + value + "\"";
+    }
+    manyDump += "]\n";
+    struct Case {
+        const char* Name;
+        std::string Body;
+        const char* Error;
+        std::string Dump;
+    };
+    const Case cases[] = {
+        {"Twice", Hex("00 01 01 05 00") + AttrRecords({{0, '1'}, {0, '2'}}) + Hex("00"), "",
+         "#document\n  E a [n0=\"2\"]\n"},
+        {"TwiceBetweenOthers",
+         Hex("00 01 01 05 00") + AttrRecords({{0, '1'}, {1, '1'}, {0, '2'}, {2, '1'}}) + Hex("00"), "",
+         "#document\n  E a [n0=\"2\" n1=\"1\" n2=\"1\"]\n"},
+        {"ManyAttributes", Hex("00 01 01 05 00") + AttrRecords(many) + Hex("00"), "", manyDump},
+        {"InTheDocument", AttrRecords({{0, '1'}, {1, '1'}, {0, '2'}}) + Hex("00"), "",
+         "#document [n0=\"2\" n1=\"1\"]\n"},
+        {"SecondValueCut", Hex("00 01 01 05 00 02 06 81 00 01 31 06 81 00 05 32"), ReadFailure,
+         "#document\n  E a [n0=\"1\"]\n"},
+        {"NewValueCut", Hex("00 01 01 05 00 02 06 81 00 01 31 07 81 00 05 32"), ReadFailure,
+         "#document\n  E a [n0=\"1\"]\n"},
+    };
+    for (const Case& c : cases) {
+        XmlPtr<IXmlDocument> doc = CreateXmlDocument();
+        EXPECT_EQ(FailureOf([&] { doc->LoadFromString(WithManyNames(c.Body)); }), c.Error) << c.Name;
+        EXPECT_EQ(DumpTree(*doc), c.Dump) << c.Name;
+    }
 }
 
 TEST(BinaryXml, WritingANodeOfAnotherTypeFails) {
