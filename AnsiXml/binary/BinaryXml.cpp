@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "AnsiXml/CodePage.h"
@@ -55,19 +56,8 @@ int32_t TBinXmlReader::ReadPackedIntSlow() {
     return (b - 0x80) * 256 + c;
 }
 
-int32_t TBinXmlReader::ReadCount(int32_t itemSize) {
-    int32_t count = ReadPackedInt();
-    if (count < 0 || static_cast<int64_t>(count) * itemSize > BytesLeft_) RaiseXmlError(ReadFailure);
-    return count;
-}
-
-int32_t TBinXmlReader::Reservation(int32_t count, int32_t itemSize) noexcept {
-    const int64_t unpromised = std::max<int64_t>(BytesLeft_ - Promised_, 0);
-    const auto room =
-        static_cast<int32_t>(std::min<int64_t>({count, unpromised / itemSize, MaxReservation - PromisedItems_}));
-    Promised_ += static_cast<int64_t>(room) * itemSize;
-    PromisedItems_ += room;
-    return room;
+void TBinXmlReader::RaiseCountFailure() {
+    RaiseXmlError(ReadFailure);
 }
 
 std::string TBinXmlReader::ReadByteString() {
@@ -614,115 +604,173 @@ private:
 
 // ---- Node bodies and child records: reading -------------------------------------
 
-// A name id of the input, which must name one of the table's names.
-int32_t ReadNameId(TBinXmlReader& reader, const TXmlNameTable& names) {
-    int32_t id = reader.ReadPackedInt();
-    if (id < 0 || id >= names.NameCount()) RaiseXmlError(BadNameId);
-    return id;
-}
+// Reads the nodes of a document's body. Every node it makes lies in the
+// arena of the document's content, on the document's table, so it goes into
+// its list with AppendNew (counted by a plain store) into room made before
+// it is made, and a node's attributes are written in place into records
+// made once for the stored count. Room for a stored count is a guess that
+// the bytes left must back (TBinXmlReader::Reservation); past it the records
+// and lists grow as items come. On a failure, what was read stays: each node
+// is in its list before its contents are read, and an attribute counts once
+// its value has been read.
+class TBinaryTreeReader {
+public:
+    TBinaryTreeReader(TBinXmlReader& reader, TXmlDocument& document)
+        : Reader_(reader), Names_(*document.NameTableObj), NameCount_(Names_.NameCount()) {}
 
-void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXmlNameTable& names, int32_t depth);
+    // Reads the document's body into the document, which is empty. Its
+    // attributes' bytes lie on the heap, as the document does; the arena of
+    // its content is made for the first child.
+    void Read(TXmlDocument& document) {
+        const int32_t attrCount = Reader_.ReadCount(MinAttrBytes);
+        if (attrCount > 0) ReadAttributes(document, attrCount, nullptr);
+        const int32_t childCount = Reader_.ReadCount(1);
+        if (childCount == 0) return;
+        Arena_ = &document.CreationArena();
+        Arena_->UseTable(Names_);
+        ReadChildren(document, childCount, 0);
+    }
 
-// Reads a binary NodeBody into node, with depth levels above. The bytes of
-// the values of a node of an arena go to that arena.
-void ReadBody(TBinXmlReader& reader, TXmlNode& node, int32_t depth) {
-    if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
-    node.RemoveAllAttributes();
-    const int32_t attrCount = reader.ReadCount(MinAttrBytes);
-    const int32_t room = reader.Reservation(attrCount, MinAttrBytes);
-    node.ReserveAttrs(room);
-    TXmlAttrIndex& index = reader.AttrIndex();
-    TXmlArena* arena = node.Arena();
-    index.Begin();
-    for (int32_t i = 0; i < attrCount; ++i) {
-        if (i < room) reader.Arrived(MinAttrBytes);
-        int32_t nameId = ReadNameId(reader, *node.NameTableObj);
-        // A new name's value is read in place; should it fail, the
-        // attribute goes again, as if it had never been begun.
-        if (XmlValue* fresh = arena != nullptr ? index.Fresh(node, nameId) : nullptr) {
+private:
+    // Where a name last stood among the attributes of a node being read.
+    struct TSeen {
+        uint32_t Round;  // the node's round; another round's entry says nothing
+        int32_t Index;   // of the node's record
+    };
+
+    // A name id of the input, which must name one of the table's names.
+    int32_t ReadNameId() {
+        const int32_t id = Reader_.ReadPackedInt();
+        if (id < 0 || id >= NameCount_) RaiseXmlError(BadNameId);
+        return id;
+    }
+
+    // Reads a NodeBody into a node just made, with depth levels above.
+    void ReadBody(TXmlNode& node, int32_t depth) {
+        if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
+        const int32_t attrCount = Reader_.ReadCount(MinAttrBytes);
+        if (attrCount > 0) ReadAttributes(node, attrCount, Arena_);
+        const int32_t childCount = Reader_.ReadCount(1);
+        if (childCount > 0) ReadChildren(node, childCount, depth);
+    }
+
+    // Reads count attributes into node, which has none. A name given twice
+    // keeps its first place and takes the later value, as SetAttr would. A
+    // node of few attributes finds a name again by a scan of its records,
+    // one of many through the round stamps of the names.
+    void ReadAttributes(TXmlNode& node, int32_t count, TXmlArena* arena) {
+        const int32_t room = Reader_.Reservation(count, MinAttrBytes);
+        node.ReserveAttrs(room);
+        const bool scan = count <= ScannedAttrs;
+        if (!scan) NextRound();
+        for (int32_t i = 0; i < count; ++i) {
+            if (i < room) Reader_.Arrived(MinAttrBytes);
+            const int32_t nameId = ReadNameId();
+            const int32_t held = scan ? Find(node, nameId)
+                                 : Seen_[static_cast<size_t>(nameId)].Round == Round_
+                                     ? Seen_[static_cast<size_t>(nameId)].Index
+                                     : -1;
+            if (held >= 0) {
+                XmlValue value;
+                Reader_.ReadValue(value, arena);
+                node.Attrs_[held].Value = std::move(value);
+                continue;
+            }
+            if (node.AttrCount_ == node.AttrCapacity_) node.ReserveAttrs(GrowCapacity(node.AttrCapacity_));
+            TXmlAttrData& attr = *new (&node.Attrs_[node.AttrCount_]) TXmlAttrData{nameId, XmlValue()};
             try {
-                reader.ReadValue(*fresh, arena);
+                Reader_.ReadValue(attr.Value, arena);
             } catch (...) {
-                node.RemoveAttr(nameId);
+                attr.~TXmlAttrData();
                 throw;
             }
-            continue;
+            if (!scan) Seen_[static_cast<size_t>(nameId)] = {Round_, node.AttrCount_};
+            ++node.AttrCount_;
         }
-        XmlValue value;
-        reader.ReadValue(value, arena);
-        index.Set(node, nameId, std::move(value));
     }
-    int32_t childCount = reader.ReadCount(1);
-    if (childCount > 0) ReadChildren(reader, node.ChildList(), childCount, *node.NameTableObj, depth);
-}
 
-// Reads count child records into list, with depth levels above. Each new node
-// goes in with AppendNew into room made for it, counted once, before its own
-// contents are read. Room for the stored count is a guess that the bytes left
-// must back; past it the list grows as nodes come.
-void ReadChildren(TBinXmlReader& reader, TXmlNodeList& list, int32_t count, TXmlNameTable& names, int32_t depth) {
-    list.Clear();
-    const int32_t room = reader.Reservation(count, MinChildBytes);
-    list.Reserve(room);
-    TXmlArena& arena = list.Owner()->CreationArena();
-    arena.UseTable(names);
-    const bool sameTable = list.Owner()->NameTableObj == &names;
-    const auto append = [&](TXmlNode* node) {
-        if (sameTable) {
-            list.AppendNew(node);
-        } else {
-            XmlPtr<IXmlNode> hold(node->Intf());
-            list.Insert(node, -1);
+    // The record of node holding nameId, or -1.
+    static int32_t Find(const TXmlNode& node, int32_t nameId) noexcept {
+        for (int32_t i = 0; i < node.AttrCount_; ++i) {
+            if (node.Attrs_[i].NameId == nameId) return i;
         }
-    };
-    for (int32_t i = 0; i < count; ++i) {
-        if (i < room) reader.Arrived(MinChildBytes);
-        if (sameTable) list.MakeRoom();  // before the node is made, so that it cannot be lost
-        unsigned char type;
-        reader.ReadRaw(&type, 1);
-        switch (type) {
-            case ELEMENT_NODE: {
-                // Refused before it is made: a failed load leaves no tree
-                // deeper than the bound, so what it kept can still be saved.
-                if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
-                int32_t nameId = ReadNameId(reader, names);
-                auto* element = MakeObject<TXmlElement>(&arena, names, nameId);
-                append(element);
-                reader.ReadValue(element->StoredValue, &arena);
-                ReadBody(reader, *element, depth + 1);
-                break;
-            }
-            case TEXT_NODE: {
-                auto* text = MakeObject<TXmlText>(&arena, names, XmlValue());
-                append(text);
-                reader.ReadValue(text->Value, &arena);
-                break;
-            }
-            case CDATA_SECTION_NODE: {
-                auto* cdata = MakeObject<TXmlCDATASection>(&arena, names, reader.ReadOptionText(arena));
-                append(cdata);
-                break;
-            }
-            case PROCESSING_INSTRUCTION_NODE: {
-                // Its body may stand one level below the deepest element.
-                if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
-                int32_t targetId = ReadNameId(reader, names);
-                auto* instruction =
-                    MakeObject<TXmlProcessingInstruction>(&arena, names, targetId, reader.ReadOptionText(arena));
-                append(instruction);
-                ReadBody(reader, *instruction, depth + 1);
-                break;
-            }
-            case COMMENT_NODE: {
-                auto* comment = MakeObject<TXmlComment>(&arena, names, reader.ReadOptionText(arena));
-                append(comment);
-                break;
-            }
-            default:
-                RaiseXmlError("Ошибка чтения двоичного XML: некорректный тип узла");
+        return -1;
+    }
+
+    // Starts the round of the next node of many attributes; the stamps are
+    // made on the first (one for each name of the table, which the bytes
+    // read have backed).
+    void NextRound() {
+        if (Seen_.empty()) Seen_.assign(static_cast<size_t>(NameCount_), TSeen{0, 0});
+        if (++Round_ == 0) {  // wrapped around: no stamp may look current
+            std::fill(Seen_.begin(), Seen_.end(), TSeen{0, 0});
+            Round_ = 1;
         }
     }
-}
+
+    // Reads count child records into the node's list, with depth levels
+    // above.
+    void ReadChildren(TXmlNode& owner, int32_t count, int32_t depth) {
+        TXmlNodeList& list = owner.ChildList();
+        const int32_t room = Reader_.Reservation(count, MinChildBytes);
+        list.Reserve(room);
+        for (int32_t i = 0; i < count; ++i) {
+            if (i < room) Reader_.Arrived(MinChildBytes);
+            list.MakeRoom();  // before the node is made, so that it cannot be lost
+            unsigned char type;
+            Reader_.ReadRaw(&type, 1);
+            switch (type) {
+                case ELEMENT_NODE: {
+                    // Refused before it is made: a failed load leaves no tree
+                    // deeper than the bound, so what it kept can still be saved.
+                    if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
+                    const int32_t nameId = ReadNameId();
+                    auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
+                    list.AppendNew(element);
+                    Reader_.ReadValue(element->StoredValue, Arena_);
+                    ReadBody(*element, depth + 1);
+                    break;
+                }
+                case TEXT_NODE: {
+                    auto* text = MakeObject<TXmlText>(Arena_, Names_, XmlValue());
+                    list.AppendNew(text);
+                    Reader_.ReadValue(text->Value, Arena_);
+                    break;
+                }
+                case CDATA_SECTION_NODE:
+                    list.AppendNew(MakeObject<TXmlCDATASection>(Arena_, Names_, Reader_.ReadOptionText(*Arena_)));
+                    break;
+                case PROCESSING_INSTRUCTION_NODE: {
+                    // Its body may stand one level below the deepest element.
+                    if (depth > MaxNestingDepth) RaiseXmlError(TooDeep);
+                    const int32_t targetId = ReadNameId();
+                    auto* instruction = MakeObject<TXmlProcessingInstruction>(Arena_, Names_, targetId,
+                                                                              Reader_.ReadOptionText(*Arena_));
+                    list.AppendNew(instruction);
+                    ReadBody(*instruction, depth + 1);
+                    break;
+                }
+                case COMMENT_NODE:
+                    list.AppendNew(MakeObject<TXmlComment>(Arena_, Names_, Reader_.ReadOptionText(*Arena_)));
+                    break;
+                default:
+                    RaiseXmlError("Ошибка чтения двоичного XML: некорректный тип узла");
+            }
+        }
+    }
+
+    // The attributes a node may hold for a scan of its records to find a
+    // name given twice: a scan of this many integers costs less than a
+    // stamp in a table of all names.
+    static constexpr int32_t ScannedAttrs = 16;
+
+    TBinXmlReader& Reader_;
+    TXmlNameTable& Names_;
+    const int32_t NameCount_;
+    TXmlArena* Arena_ = nullptr;  // of the document's content, once it has a child
+    std::vector<TSeen> Seen_;     // by name id, once a node of many attributes comes
+    uint32_t Round_ = 0;
+};
 
 }  // namespace
 
@@ -738,7 +786,7 @@ void WriteBinaryDocument(TBinXmlWriter& writer, TXmlDocument& document) {
 
 void ReadBinaryDocument(TBinXmlReader& reader, TXmlDocument& document) {
     ReadNameTable(reader, *document.NameTableObj);
-    ReadBody(reader, document, 0);
+    TBinaryTreeReader(reader, document).Read(document);
 }
 
 void LoadBinaryString(TXmlDocument& document, std::string_view text) {

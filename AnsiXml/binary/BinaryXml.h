@@ -2,6 +2,7 @@
 // table block, and whole documents. Internal to the library.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,7 +11,6 @@
 
 #include "AnsiXml/XmlValue.h"
 #include "model/XmlArena.h"
-#include "model/XmlAttrIndex.h"
 
 namespace AnsiXml {
 
@@ -79,21 +79,30 @@ public:
     }
     // A PackedInt that counts items of at least itemSize bytes each: refused
     // when negative or when the input cannot hold that many.
-    int32_t ReadCount(int32_t itemSize = 1);
+    int32_t ReadCount(int32_t itemSize = 1) {
+        const int32_t count = ReadPackedInt();
+        if (count < 0 || static_cast<int64_t>(count) * itemSize > BytesLeft_) RaiseCountFailure();
+        return count;
+    }
     // How many of count items, of at least itemSize bytes each, to make room
     // for at once. The room is promised to them, and each item that fills it
     // settles its share with Arrived; all promises still open, of this list
     // and the enclosing ones, stay within what the bytes left can hold and
     // within MaxReservation items. Room is a guess: items beyond it grow the
     // storage as they come.
-    int32_t Reservation(int32_t count, int32_t itemSize) noexcept;
+    int32_t Reservation(int32_t count, int32_t itemSize) noexcept {
+        const int64_t unpromised = std::max<int64_t>(BytesLeft_ - Promised_, 0);
+        const auto room =
+            static_cast<int32_t>(std::min<int64_t>({count, unpromised / itemSize, MaxReservation - PromisedItems_}));
+        Promised_ += static_cast<int64_t>(room) * itemSize;
+        PromisedItems_ += room;
+        return room;
+    }
     // One promised item of itemSize bytes has arrived.
     void Arrived(int32_t itemSize) noexcept {
         Promised_ -= itemSize;
         --PromisedItems_;
     }
-    // The scratch index through which the node bodies set their attributes.
-    TXmlAttrIndex& AttrIndex() noexcept { return AttrIndex_; }
     // A ByteString.
     std::string ReadByteString();
     // A Utf16String.
@@ -105,6 +114,12 @@ public:
     // A kind code and its payload; the bytes of a text lie in arena, or on
     // the heap when arena is null.
     void ReadValue(XmlValue& value, TXmlArena* arena) {
+        // The Empty value of most elements: one zero byte.
+        if (Cur_ < End_ && Cur_[0] == 0x00) {
+            if (!value.IsEmpty()) value.Clear();
+            Skip(1);
+            return;
+        }
         // The usual value, a String of up to 127 bytes (81 00 n, then the
         // bytes), read at once when it is all in the window.
         if (End_ - Cur_ >= 3 && Cur_[0] == 0x81 && Cur_[1] == 0x00 && Cur_[2] < 0x80 && Cur_[2] <= End_ - Cur_ - 3) {
@@ -128,6 +143,8 @@ protected:
     virtual void ReadRawSlow(void* buffer, int32_t count) = 0;
     // A PackedInt read byte by byte through ReadRaw.
     int32_t ReadPackedIntSlow();
+    // The failure of a count that the input cannot hold.
+    [[noreturn]] static void RaiseCountFailure();
     // Passes over count bytes of the window.
     void Skip(int32_t count) noexcept {
         Cur_ += count;
@@ -139,7 +156,6 @@ protected:
     int32_t BytesLeft_ = 0;
     int64_t Promised_ = 0;       // bytes of the items that reserved room awaits
     int32_t PromisedItems_ = 0;  // and their number
-    TXmlAttrIndex AttrIndex_;
 };
 
 // Reads a stream through a buffer, never beyond the stream's end.
