@@ -659,12 +659,10 @@ private:
     // node of few attributes finds a name again by a scan of its records,
     // one of many through the round stamps of the names.
     void ReadAttributes(TXmlNode& node, int32_t count, TXmlArena* arena) {
-        const int32_t room = Reader_.Reservation(count, MinAttrBytes);
-        node.ReserveAttrs(room);
+        node.ReserveAttrs(Reader_.Room(count, MinAttrBytes));
         const bool scan = count <= ScannedAttrs;
         if (!scan) NextRound();
         for (int32_t i = 0; i < count; ++i) {
-            if (i < room) Reader_.Arrived(MinAttrBytes);
             const int32_t nameId = ReadNameId();
             const int32_t held = scan ? Find(node, nameId)
                                  : Seen_[static_cast<size_t>(nameId)].Round == Round_

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -91,12 +92,17 @@ public:
     // within MaxReservation items. Room is a guess: items beyond it grow the
     // storage as they come.
     int32_t Reservation(int32_t count, int32_t itemSize) noexcept {
-        const int64_t unpromised = std::max<int64_t>(BytesLeft_ - Promised_, 0);
-        const auto room =
-            static_cast<int32_t>(std::min<int64_t>({count, unpromised / itemSize, MaxReservation - PromisedItems_}));
+        const int32_t room = Room(count, itemSize);
         Promised_ += static_cast<int64_t>(room) * itemSize;
         PromisedItems_ += room;
         return room;
+    }
+    // How many of count items to make room for when no other list reserves
+    // room until they have all been read (the attributes of a node): the
+    // room that Reservation would give, without the promise.
+    int32_t Room(int32_t count, int32_t itemSize) const noexcept {
+        const int64_t unpromised = std::max<int64_t>(BytesLeft_ - Promised_, 0);
+        return static_cast<int32_t>(std::min<int64_t>({count, unpromised / itemSize, MaxReservation - PromisedItems_}));
     }
     // One promised item of itemSize bytes has arrived.
     void Arrived(int32_t itemSize) noexcept {
@@ -124,13 +130,16 @@ public:
         // bytes), read at once when it is all in the window.
         if (End_ - Cur_ >= 3 && Cur_[0] == 0x81 && Cur_[1] == 0x00 && Cur_[2] < 0x80 && Cur_[2] <= End_ - Cur_ - 3) {
             if (!value.IsEmpty()) value.Clear();
-            const std::string_view text(reinterpret_cast<const char*>(Cur_ + 3), Cur_[2]);
-            if (arena != nullptr) {
-                arena->SetText(value, text);
+            const size_t size = Cur_[2];
+            const char* text = reinterpret_cast<const char*>(Cur_ + 3);
+            if (size <= TXmlArena::InlineText && End_ - Cur_ - 3 >= static_cast<ptrdiff_t>(TXmlArena::InlineText)) {
+                TXmlArena::SetInlineText(value, text, size);  // the same inline value, on the heap or not
+            } else if (arena != nullptr) {
+                arena->SetText(value, {text, size});
             } else {
-                value = XmlValue::FromString(text);
+                value = XmlValue::FromString({text, size});
             }
-            Skip(3 + Cur_[2]);
+            Skip(3 + static_cast<int32_t>(size));
             return;
         }
         ReadAnyValue(value, arena);

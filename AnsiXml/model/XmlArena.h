@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,35 @@ public:
     // it in place (the readers: no copy to pass on); std::bad_alloc leaves
     // target as it was.
     void SetText(XmlValue& target, std::string_view text);
+    // The longest text that a value holds inline, with no bytes here.
+    static constexpr size_t InlineText = XmlValue::InlineCapacity;
+    // Sets target, which holds no heap memory, to the String value of a text
+    // of at most InlineText bytes, as SetText does but without a call: it
+    // reads InlineText bytes from text on, whatever size is, so they must
+    // all be readable (a reader's window).
+    static void SetInlineText(XmlValue& target, const char* text, size_t size) noexcept {
+        unsigned char raw[16];
+        const auto kind = static_cast<uint16_t>(ValueKind::String);
+        std::memcpy(raw, &kind, 2);
+        raw[2] = static_cast<unsigned char>(size);
+        std::memcpy(raw + 3, text, InlineText);
+        // The bytes past the text are zero, as SetText leaves them: cut off
+        // by masks on the two words, which need their bytes in little-endian
+        // order.
+        if constexpr (std::endian::native != std::endian::little) {
+            std::memset(raw + 3 + size, 0, InlineText - size);
+            std::memcpy(target.Raw_, raw, 16);
+        } else {
+            uint64_t low, high;
+            std::memcpy(&low, raw, 8);
+            std::memcpy(&high, raw + 8, 8);
+            const size_t used = 3 + size;
+            if (used < 8) low &= (uint64_t{1} << (8 * used)) - 1;
+            high = used <= 8 ? 0 : used >= 16 ? high : high & ((uint64_t{1} << (8 * (used - 8))) - 1);
+            std::memcpy(target.Raw_, &low, 8);
+            std::memcpy(target.Raw_ + 8, &high, 8);
+        }
+    }
     // A copy of a value whose bytes lie here.
     XmlValue Copy(const XmlValue& value);
     // True when the value owns heap memory (which the arena must finalise).
