@@ -659,7 +659,14 @@ private:
     // node of few attributes finds a name again by a scan of its records,
     // one of many through the round stamps of the names.
     void ReadAttributes(TXmlNode& node, int32_t count, TXmlArena* arena) {
-        node.ReserveAttrs(Reader_.Room(count, MinAttrBytes));
+        const int32_t room = Reader_.Room(count, MinAttrBytes);
+        if (arena != nullptr && room > 0) {
+            // A node just made in the arena holds no records: cut them at once.
+            node.Attrs_ = static_cast<TXmlAttrData*>(arena->Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(room)));
+            node.AttrCapacity_ = room;
+        } else {
+            node.ReserveAttrs(room);
+        }
         const bool scan = count <= ScannedAttrs;
         if (!scan) NextRound();
         for (int32_t i = 0; i < count; ++i) {
