@@ -94,30 +94,29 @@ public:
     // The longest text that a value holds inline, with no bytes here.
     static constexpr size_t InlineText = XmlValue::InlineCapacity;
     // Sets target, which holds no heap memory, to the String value of a text
-    // of at most InlineText bytes, as SetText does but without a call: it
-    // reads InlineText bytes from text on, whatever size is, so they must
-    // all be readable (a reader's window).
+    // of at most InlineText bytes, as SetText does but without a call or a
+    // copy of varying length: it reads InlineText bytes from text on,
+    // whatever size is, so they must all be readable (a reader's window).
     static void SetInlineText(XmlValue& target, const char* text, size_t size) noexcept {
-        unsigned char raw[16];
         const auto kind = static_cast<uint16_t>(ValueKind::String);
-        std::memcpy(raw, &kind, 2);
-        raw[2] = static_cast<unsigned char>(size);
-        std::memcpy(raw + 3, text, InlineText);
-        // The bytes past the text are zero, as SetText leaves them: cut off
-        // by masks on the two words, which need their bytes in little-endian
-        // order.
-        if constexpr (std::endian::native != std::endian::little) {
-            std::memset(raw + 3 + size, 0, InlineText - size);
-            std::memcpy(target.Raw_, raw, 16);
-        } else {
-            uint64_t low, high;
-            std::memcpy(&low, raw, 8);
-            std::memcpy(&high, raw + 8, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The two words of the value made in registers: kind, length and
+            // the first 5 bytes, then the other 8; the bytes past the text
+            // are zero, as SetText leaves them.
+            uint64_t head, tail;
+            std::memcpy(&head, text, 8);
+            std::memcpy(&tail, text + 5, 8);
             const size_t used = 3 + size;
+            uint64_t low = kind | uint64_t{size} << 16 | head << 24;
             if (used < 8) low &= (uint64_t{1} << (8 * used)) - 1;
-            high = used <= 8 ? 0 : used >= 16 ? high : high & ((uint64_t{1} << (8 * (used - 8))) - 1);
+            const uint64_t high = used <= 8 ? 0 : used >= 16 ? tail : tail & ((uint64_t{1} << (8 * (used - 8))) - 1);
             std::memcpy(target.Raw_, &low, 8);
             std::memcpy(target.Raw_ + 8, &high, 8);
+        } else {
+            std::memset(target.Raw_, 0, sizeof target.Raw_);
+            std::memcpy(target.Raw_, &kind, 2);
+            target.Raw_[2] = static_cast<unsigned char>(size);
+            std::memcpy(target.Raw_ + 3, text, size);
         }
     }
     // A copy of a value whose bytes lie here.
