@@ -670,28 +670,101 @@ private:
         const bool scan = count <= ScannedAttrs;
         if (!scan) NextRound();
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t nameId = ReadNameId();
-            const int32_t held = scan ? Find(node, nameId)
-                                 : Seen_[static_cast<size_t>(nameId)].Round == Round_
-                                     ? Seen_[static_cast<size_t>(nameId)].Index
-                                     : -1;
-            if (held >= 0) {
-                XmlValue value;
-                Reader_.ReadValue(value, arena);
-                node.Attrs_[held].Value = std::move(value);
-                continue;
-            }
-            if (node.AttrCount_ == node.AttrCapacity_) node.ReserveAttrs(GrowCapacity(node.AttrCapacity_));
-            TXmlAttrData& attr = *new (&node.Attrs_[node.AttrCount_]) TXmlAttrData{nameId, XmlValue()};
-            try {
-                Reader_.ReadValue(attr.Value, arena);
-            } catch (...) {
-                attr.~TXmlAttrData();
-                throw;
-            }
-            if (!scan) Seen_[static_cast<size_t>(nameId)] = {Round_, node.AttrCount_};
-            ++node.AttrCount_;
+            if (arena != nullptr) i += ReadUsualAttributes(node, count - i, scan, *arena);
+            if (i < count) ReadAttribute(node, scan, arena);
         }
+    }
+
+    // The index that a name stands at among the attributes of node, or -1.
+    int32_t Held(const TXmlNode& node, int32_t nameId, bool scan) const noexcept {
+        if (scan) return Find(node, nameId);
+        const TSeen& seen = Seen_[static_cast<size_t>(nameId)];
+        return seen.Round == Round_ ? seen.Index : -1;
+    }
+
+    // Appends an attribute of a name that node does not hold, into room
+    // made for it, with the Empty value for the caller to write in place.
+    TXmlAttrData& NewAttribute(TXmlNode& node, int32_t nameId) {
+        if (node.AttrCount_ == node.AttrCapacity_) node.ReserveAttrs(GrowCapacity(node.AttrCapacity_));
+        return *new (&node.Attrs_[node.AttrCount_]) TXmlAttrData{nameId, XmlValue()};
+    }
+
+    // Counts an attribute of NewAttribute whose value has been read.
+    void Settle(TXmlNode& node, int32_t nameId, bool scan) {
+        if (!scan) Seen_[static_cast<size_t>(nameId)] = {Round_, node.AttrCount_};
+        ++node.AttrCount_;
+    }
+
+    // Reads one attribute of any form through the reader.
+    void ReadAttribute(TXmlNode& node, bool scan, TXmlArena* arena) {
+        const int32_t nameId = ReadNameId();
+        const int32_t held = Held(node, nameId, scan);
+        if (held >= 0) {
+            XmlValue value;
+            Reader_.ReadValue(value, arena);
+            node.Attrs_[held].Value = std::move(value);
+            return;
+        }
+        TXmlAttrData& attr = NewAttribute(node, nameId);
+        try {
+            Reader_.ReadValue(attr.Value, arena);
+        } catch (...) {
+            attr.~TXmlAttrData();
+            throw;
+        }
+        Settle(node, nameId, scan);
+    }
+
+    // Reads up to count attributes of the usual forms straight from the
+    // window, with a cursor of its own: a new name of a one- or two-byte id,
+    // and an Empty value or a String of up to 127 bytes. Gives how many it
+    // read; it stops before any other form, which ReadAttribute reads (and
+    // refuses, when it is broken).
+    int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, bool scan, TXmlArena& arena) {
+        const unsigned char* cur = Reader_.Cursor();
+        const unsigned char* const end = Reader_.WindowEnd();
+        // The most that one record of these forms reads before its text's
+        // length is known: two bytes of id, three of kind and length, and
+        // the inline text's bytes, read whatever its length.
+        constexpr ptrdiff_t Ahead = 2 + 3 + static_cast<ptrdiff_t>(TXmlArena::InlineText);
+        int32_t read = 0;
+        for (; read < count && end - cur >= Ahead; ++read) {
+            const unsigned char* at = cur;
+            int32_t nameId = *at++;
+            if (nameId >= 0x80) {
+                if (nameId == 0xFF) break;
+                nameId = (nameId - 0x80) * 256 + *at++;
+            }
+            if (nameId >= NameCount_ || Held(node, nameId, scan) >= 0) break;
+            size_t size = 0;
+            if (at[0] == 0x81 && at[1] == 0x00 && at[2] < 0x80) {
+                size = at[2];
+                if (static_cast<ptrdiff_t>(size) > end - at - 3) break;
+            } else if (at[0] != 0x00) {
+                break;
+            }
+            TXmlAttrData& attr = NewAttribute(node, nameId);
+            if (at[0] == 0x00) {
+                cur = at + 1;
+            } else {
+                const char* text = reinterpret_cast<const char*>(at + 3);
+                if (size <= TXmlArena::InlineText) {
+                    TXmlArena::SetInlineText(attr.Value, text, size);
+                } else {
+                    try {
+                        arena.SetText(attr.Value, {text, size});
+                    } catch (...) {
+                        attr.~TXmlAttrData();
+                        Reader_.Advance(cur);
+                        throw;
+                    }
+                }
+                cur = at + 3 + size;
+            }
+            Settle(node, nameId, scan);
+        }
+        Reader_.Advance(cur);
+        return read;
     }
 
     // The record of node holding nameId, or -1.

@@ -145,6 +145,13 @@ public:
         ReadAnyValue(value, arena);
     }
 
+    // ---- The window, for a loop of the caller's own over the usual forms ----
+    // The unread bytes at hand: from Cursor to WindowEnd.
+    const unsigned char* Cursor() const noexcept { return Cur_; }
+    const unsigned char* WindowEnd() const noexcept { return End_; }
+    // Hands out the bytes of the window before to.
+    void Advance(const unsigned char* to) noexcept { Skip(static_cast<int32_t>(to - Cur_)); }
+
 protected:
     // A kind code and its payload, of any kind.
     void ReadAnyValue(XmlValue& value, TXmlArena* arena);
