@@ -667,17 +667,23 @@ private:
         } else {
             node.ReserveAttrs(room);
         }
-        const bool scan = count <= ScannedAttrs;
-        if (!scan) NextRound();
+        THeldNames held{count <= ScannedAttrs, 0};
+        if (!held.Scan) NextRound();
         for (int32_t i = 0; i < count; ++i) {
-            if (arena != nullptr) i += ReadUsualAttributes(node, count - i, scan, *arena);
-            if (i < count) ReadAttribute(node, scan, arena);
+            if (arena != nullptr) i += ReadUsualAttributes(node, count - i, held, *arena);
+            if (i < count) ReadAttribute(node, held, arena);
         }
     }
 
+    // How the names that a node being read holds are known.
+    struct THeldNames {
+        bool Scan;      // a node of few attributes: by a scan of its records
+        uint64_t Bits;  // and then a bit for each name held, by its id modulo 64
+    };
+
     // The index that a name stands at among the attributes of node, or -1.
-    int32_t Held(const TXmlNode& node, int32_t nameId, bool scan) const noexcept {
-        if (scan) return Find(node, nameId);
+    int32_t Held(const TXmlNode& node, int32_t nameId, const THeldNames& held) const noexcept {
+        if (held.Scan) return (held.Bits >> (nameId & 63) & 1) != 0 ? Find(node, nameId) : -1;
         const TSeen& seen = Seen_[static_cast<size_t>(nameId)];
         return seen.Round == Round_ ? seen.Index : -1;
     }
@@ -690,15 +696,19 @@ private:
     }
 
     // Counts an attribute of NewAttribute whose value has been read.
-    void Settle(TXmlNode& node, int32_t nameId, bool scan) {
-        if (!scan) Seen_[static_cast<size_t>(nameId)] = {Round_, node.AttrCount_};
+    void Settle(TXmlNode& node, int32_t nameId, THeldNames& held) {
+        if (held.Scan) {
+            held.Bits |= uint64_t{1} << (nameId & 63);
+        } else {
+            Seen_[static_cast<size_t>(nameId)] = {Round_, node.AttrCount_};
+        }
         ++node.AttrCount_;
     }
 
     // Reads one attribute of any form through the reader.
-    void ReadAttribute(TXmlNode& node, bool scan, TXmlArena* arena) {
+    void ReadAttribute(TXmlNode& node, THeldNames& names, TXmlArena* arena) {
         const int32_t nameId = ReadNameId();
-        const int32_t held = Held(node, nameId, scan);
+        const int32_t held = Held(node, nameId, names);
         if (held >= 0) {
             XmlValue value;
             Reader_.ReadValue(value, arena);
@@ -712,7 +722,7 @@ private:
             attr.~TXmlAttrData();
             throw;
         }
-        Settle(node, nameId, scan);
+        Settle(node, nameId, names);
     }
 
     // Reads up to count attributes of the usual forms straight from the
@@ -720,7 +730,8 @@ private:
     // and an Empty value or a String of up to 127 bytes. Gives how many it
     // read; it stops before any other form, which ReadAttribute reads (and
     // refuses, when it is broken).
-    int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, bool scan, TXmlArena& arena) {
+    int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, THeldNames& names, TXmlArena& arena) {
+        THeldNames held = names;  // in registers for the loop
         const unsigned char* cur = Reader_.Cursor();
         const unsigned char* const end = Reader_.WindowEnd();
         // The most that one record of these forms reads before its text's
@@ -735,7 +746,7 @@ private:
                 if (nameId == 0xFF) break;
                 nameId = (nameId - 0x80) * 256 + *at++;
             }
-            if (nameId >= NameCount_ || Held(node, nameId, scan) >= 0) break;
+            if (nameId >= NameCount_ || Held(node, nameId, held) >= 0) break;
             size_t size = 0;
             if (at[0] == 0x81 && at[1] == 0x00 && at[2] < 0x80) {
                 size = at[2];
@@ -756,14 +767,16 @@ private:
                     } catch (...) {
                         attr.~TXmlAttrData();
                         Reader_.Advance(cur);
+                        names = held;
                         throw;
                     }
                 }
                 cur = at + 3 + size;
             }
-            Settle(node, nameId, scan);
+            Settle(node, nameId, held);
         }
         Reader_.Advance(cur);
+        names = held;
         return read;
     }
 
