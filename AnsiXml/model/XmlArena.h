@@ -3,6 +3,7 @@
 // references into it from outside. Internal to the library.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -106,10 +107,14 @@ public:
             uint64_t head, tail;
             std::memcpy(&head, text, 8);
             std::memcpy(&tail, text + 5, 8);
+            // The masks are made without branches: the lengths of short
+            // values vary from one to the next.
             const size_t used = 3 + size;
-            uint64_t low = kind | uint64_t{size} << 16 | head << 24;
-            if (used < 8) low &= (uint64_t{1} << (8 * used)) - 1;
-            const uint64_t high = used <= 8 ? 0 : used >= 16 ? tail : tail & ((uint64_t{1} << (8 * (used - 8))) - 1);
+            const uint64_t ones = ~uint64_t{0};
+            const uint64_t low =
+                (kind | uint64_t{size} << 16 | head << 24) & ones >> (8 * (8 - std::min<size_t>(used, 8)));
+            const uint64_t high =
+                tail & ones >> (8 * (16 - std::max<size_t>(used, 9))) & (uint64_t{0} - static_cast<uint64_t>(used > 8));
             std::memcpy(target.Raw_, &low, 8);
             std::memcpy(target.Raw_ + 8, &high, 8);
         } else {

@@ -3,11 +3,13 @@
 // holds into them keeps them, usable, until it goes too.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include "AnsiXml/AnsiXml.h"
+#include "model/XmlArena.h"
 #include "values/XmlPages.h"
 
 namespace {
@@ -130,6 +132,25 @@ TEST(XmlArena, NodesThatEditsRemoveKeepTheirMemoryUntilTheDocumentGoes) {
     root = nullptr;
     doc = nullptr;
     EXPECT_EQ(XmlPagesInUse(), before);
+}
+
+// SetInlineText reads a fixed number of bytes whatever the text's length and
+// makes the value with masks: it must give what SetText gives, byte for byte,
+// for every length it takes, with whatever bytes follow the text.
+TEST(XmlArena, AnInlineTextIsTheValueThatSetTextMakes) {
+    TXmlArena& arena = TXmlArena::Create();
+    std::string source;
+    for (int i = 0; i < 32; ++i)
+        source += static_cast<char>(0xC0 + i);
+    for (size_t size = 0; size <= TXmlArena::InlineText; ++size) {
+        XmlValue inlined;
+        XmlValue set;
+        TXmlArena::SetInlineText(inlined, source.data() + 1, size);
+        arena.SetText(set, std::string_view(source).substr(1, size));
+        EXPECT_EQ(std::memcmp(&inlined, &set, sizeof inlined), 0) << size;
+        EXPECT_EQ(inlined.StringPayload(), std::string_view(source).substr(1, size)) << size;
+    }
+    arena.Disown();
 }
 
 }  // namespace
