@@ -126,21 +126,26 @@ public:
             Skip(1);
             return;
         }
-        // The usual value, a String of up to 127 bytes (81 00 n, then the
-        // bytes), read at once when it is all in the window.
-        if (End_ - Cur_ >= 3 && Cur_[0] == 0x81 && Cur_[1] == 0x00 && Cur_[2] < 0x80 && Cur_[2] <= End_ - Cur_ - 3) {
-            if (!value.IsEmpty()) value.Clear();
-            const size_t size = Cur_[2];
-            const char* text = reinterpret_cast<const char*>(Cur_ + 3);
-            if (size <= TXmlArena::InlineText && End_ - Cur_ - 3 >= static_cast<ptrdiff_t>(TXmlArena::InlineText)) {
-                TXmlArena::SetInlineText(value, text, size);  // the same inline value, on the heap or not
-            } else if (arena != nullptr) {
-                arena->SetText(value, {text, size});
-            } else {
-                value = XmlValue::FromString({text, size});
+        // The usual value, a String of up to 32511 bytes (81 00, a length of
+        // one or two bytes, then the bytes), read at once when it is all in
+        // the window.
+        if (End_ - Cur_ >= 4 && Cur_[0] == 0x81 && Cur_[1] == 0x00 && Cur_[2] != 0xFF) {
+            const int32_t head = Cur_[2] < 0x80 ? 3 : 4;
+            const size_t size = Cur_[2] < 0x80 ? Cur_[2] : (Cur_[2] - 0x80u) * 256 + Cur_[3];
+            const ptrdiff_t after = End_ - Cur_ - head;  // the window's bytes from the text on
+            if (static_cast<ptrdiff_t>(size) <= after) {
+                if (!value.IsEmpty()) value.Clear();
+                const char* text = reinterpret_cast<const char*>(Cur_ + head);
+                if (size <= TXmlArena::InlineText && after >= static_cast<ptrdiff_t>(TXmlArena::InlineText)) {
+                    TXmlArena::SetInlineText(value, text, size);  // the same inline value, on the heap or not
+                } else if (arena != nullptr) {
+                    arena->SetText(value, {text, size});
+                } else {
+                    value = XmlValue::FromString({text, size});
+                }
+                Skip(head + static_cast<int32_t>(size));
+                return;
             }
-            Skip(3 + static_cast<int32_t>(size));
-            return;
         }
         ReadAnyValue(value, arena);
     }
