@@ -2,6 +2,9 @@
 // refusal of broken and hostile input.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "AnsiXml/AnsiXml.h"
 #include "binary/BinaryXml.h"
 #include "model/XmlNodes.h"
@@ -244,10 +247,10 @@ TEST(BinaryXml, CutInputKeepsTheNodesReadSoFar) {
 
 // A table of the starting names, a (5) and n0 to n39 (6 to 45), then a body.
 std::string WithManyNames(std::string_view body) {
-    std::string names;
+    std::vector<std::string> names{"a"};
     for (int i = 0; i < 40; ++i)
-        names += Packed(static_cast<int32_t>(std::to_string(i).size()) + 1) + "n" + std::to_string(i);
-    return Header + Packed(46) + StartingNames + Hex("01 61") + names + Hex("90 00 00") + std::string(body);
+        names.push_back("n" + std::to_string(i));
+    return Header + AnsiXmlTest::NameTableOf(names) + std::string(body);
 }
 
 // Attribute records n<id>="<value>", as many as the list holds.
