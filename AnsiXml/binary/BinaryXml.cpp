@@ -726,27 +726,41 @@ private:
     }
 
     // Reads up to count attributes of the usual forms straight from the
-    // window, with a cursor of its own: a new name of a one- or two-byte id,
-    // and an Empty value or a String of up to 127 bytes. Gives how many it
-    // read; it stops before any other form, which ReadAttribute reads (and
-    // refuses, when it is broken).
+    // window, with a cursor of its own, into the room that node's records
+    // have: a name not held yet (nor sharing its bit with one held) of a
+    // one- or two-byte id, and an Empty value or a String of up to 127
+    // bytes. Gives how many it read; it stops before any other form, which
+    // ReadAttribute reads (and refuses, when it is broken). The cursor, the
+    // count and the bits stay in registers: nothing is written back to the
+    // reader or the node until it stops.
     int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, THeldNames& names, TXmlArena& arena) {
-        THeldNames held = names;  // in registers for the loop
+        const bool scan = names.Scan;
+        uint64_t bits = names.Bits;
+        TXmlAttrData* const records = node.Attrs_;
+        const int32_t capacity = node.AttrCapacity_;
+        int32_t held = node.AttrCount_;
         const unsigned char* cur = Reader_.Cursor();
         const unsigned char* const end = Reader_.WindowEnd();
+        const auto stop = [&] {
+            node.AttrCount_ = held;
+            names.Bits = bits;
+            Reader_.Advance(cur);
+        };
         // The most that one record of these forms reads before its text's
         // length is known: two bytes of id, three of kind and length, and
         // the inline text's bytes, read whatever its length.
         constexpr ptrdiff_t Ahead = 2 + 3 + static_cast<ptrdiff_t>(TXmlArena::InlineText);
         int32_t read = 0;
-        for (; read < count && end - cur >= Ahead; ++read) {
+        for (; read < count && held < capacity && end - cur >= Ahead; ++read) {
             const unsigned char* at = cur;
             int32_t nameId = *at++;
             if (nameId >= 0x80) {
                 if (nameId == 0xFF) break;
                 nameId = (nameId - 0x80) * 256 + *at++;
             }
-            if (nameId >= NameCount_ || Held(node, nameId, held) >= 0) break;
+            if (nameId >= NameCount_) break;
+            const uint64_t bit = uint64_t{1} << (nameId & 63);
+            if (scan ? (bits & bit) != 0 : Seen_[static_cast<size_t>(nameId)].Round == Round_) break;
             size_t size = 0;
             if (at[0] == 0x81 && at[1] == 0x00 && at[2] < 0x80) {
                 size = at[2];
@@ -754,7 +768,7 @@ private:
             } else if (at[0] != 0x00) {
                 break;
             }
-            TXmlAttrData& attr = NewAttribute(node, nameId);
+            TXmlAttrData& attr = *new (&records[held]) TXmlAttrData{nameId, XmlValue()};
             if (at[0] == 0x00) {
                 cur = at + 1;
             } else {
@@ -766,17 +780,20 @@ private:
                         arena.SetText(attr.Value, {text, size});
                     } catch (...) {
                         attr.~TXmlAttrData();
-                        Reader_.Advance(cur);
-                        names = held;
+                        stop();
                         throw;
                     }
                 }
                 cur = at + 3 + size;
             }
-            Settle(node, nameId, held);
+            if (scan) {
+                bits |= bit;
+            } else {
+                Seen_[static_cast<size_t>(nameId)] = {Round_, held};
+            }
+            ++held;
         }
-        Reader_.Advance(cur);
-        names = held;
+        stop();
         return read;
     }
 
