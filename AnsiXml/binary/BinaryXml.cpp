@@ -797,6 +797,39 @@ private:
         return read;
     }
 
+    // Reads an element's record after its type byte into list, with depth
+    // levels above its body. The usual head (a name id of one or two bytes,
+    // the Empty value and an attribute count of one byte) is checked in the
+    // window and passed over at once; any other goes the general way, where
+    // each fault is refused as it is met.
+    void ReadElement(TXmlNodeList& list, int32_t depth) {
+        const unsigned char* cur = Reader_.Cursor();
+        if (Reader_.WindowEnd() - cur >= 4) {
+            int32_t nameId = cur[0];
+            int32_t head = 1;
+            if (nameId >= 0x80 && nameId != 0xFF) {
+                nameId = (nameId - 0x80) * 256 + cur[1];
+                head = 2;
+            }
+            const int32_t attrCount = cur[head + 1];
+            if ((nameId < 0x80 || head == 2) && nameId < NameCount_ && cur[head] == 0x00 && attrCount < 0x80 &&
+                attrCount * MinAttrBytes <= Reader_.BytesLeft() - (head + 2)) {
+                auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
+                list.AppendNew(element);
+                Reader_.Advance(cur + head + 2);
+                if (attrCount > 0) ReadAttributes(*element, attrCount, Arena_);
+                const int32_t childCount = Reader_.ReadCount(1);
+                if (childCount > 0) ReadChildren(*element, childCount, depth);
+                return;
+            }
+        }
+        const int32_t nameId = ReadNameId();
+        auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
+        list.AppendNew(element);
+        Reader_.ReadValue(element->StoredValue, Arena_);
+        ReadBody(*element, depth);
+    }
+
     // The record of node holding nameId, or -1.
     static int32_t Find(const TXmlNode& node, int32_t nameId) noexcept {
         for (int32_t i = 0; i < node.AttrCount_; ++i) {
@@ -832,11 +865,7 @@ private:
                     // Refused before it is made: a failed load leaves no tree
                     // deeper than the bound, so what it kept can still be saved.
                     if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
-                    const int32_t nameId = ReadNameId();
-                    auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
-                    list.AppendNew(element);
-                    Reader_.ReadValue(element->StoredValue, Arena_);
-                    ReadBody(*element, depth + 1);
+                    ReadElement(list, depth + 1);
                     break;
                 }
                 case TEXT_NODE: {
