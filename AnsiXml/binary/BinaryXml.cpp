@@ -670,7 +670,7 @@ private:
         THeldNames held{count <= ScannedAttrs, 0};
         if (!held.Scan) NextRound();
         for (int32_t i = 0; i < count; ++i) {
-            if (arena != nullptr) i += ReadUsualAttributes(node, count - i, held, *arena);
+            if (held.Scan && arena != nullptr) i += ReadUsualAttributes(node, count - i, held.Bits, *arena);
             if (i < count) ReadAttribute(node, held, arena);
         }
     }
@@ -726,41 +726,35 @@ private:
     }
 
     // Reads up to count attributes of the usual forms straight from the
-    // window, with a cursor of its own, into the room that node's records
-    // have: a name not held yet (nor sharing its bit with one held) of a
-    // one- or two-byte id, and an Empty value or a String of up to 127
-    // bytes. Gives how many it read; it stops before any other form, which
-    // ReadAttribute reads (and refuses, when it is broken). The cursor, the
-    // count and the bits stay in registers: nothing is written back to the
-    // reader or the node until it stops.
-    int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, THeldNames& names, TXmlArena& arena) {
-        const bool scan = names.Scan;
-        uint64_t bits = names.Bits;
+    // window, with a cursor of its own, into the room that the records of
+    // node (one of few attributes, whose names bits holds) have: a name not
+    // held yet (nor sharing its bit with one held) of a one- or two-byte
+    // id, and an Empty value or a String of up to 127 bytes. Gives how many
+    // it read; it stops before any other form, which ReadAttribute reads
+    // (and refuses, when it is broken). The cursor, the count and the bits
+    // stay in registers: nothing is written back to the reader or the node
+    // until it stops.
+    int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, uint64_t& names, TXmlArena& arena) {
+        uint64_t bits = names;
         TXmlAttrData* const records = node.Attrs_;
-        const int32_t capacity = node.AttrCapacity_;
-        int32_t held = node.AttrCount_;
+        const int32_t first = node.AttrCount_;
+        const int32_t last = first + std::min(count, node.AttrCapacity_ - first);
+        int32_t held = first;
         const unsigned char* cur = Reader_.Cursor();
         const unsigned char* const end = Reader_.WindowEnd();
-        const auto stop = [&] {
-            node.AttrCount_ = held;
-            names.Bits = bits;
-            Reader_.Advance(cur);
-        };
         // The most that one record of these forms reads before its text's
         // length is known: two bytes of id, three of kind and length, and
         // the inline text's bytes, read whatever its length.
         constexpr ptrdiff_t Ahead = 2 + 3 + static_cast<ptrdiff_t>(TXmlArena::InlineText);
-        int32_t read = 0;
-        for (; read < count && held < capacity && end - cur >= Ahead; ++read) {
+        for (; held < last && end - cur >= Ahead; ++held) {
             const unsigned char* at = cur;
             int32_t nameId = *at++;
             if (nameId >= 0x80) {
                 if (nameId == 0xFF) break;
                 nameId = (nameId - 0x80) * 256 + *at++;
             }
-            if (nameId >= NameCount_) break;
             const uint64_t bit = uint64_t{1} << (nameId & 63);
-            if (scan ? (bits & bit) != 0 : Seen_[static_cast<size_t>(nameId)].Round == Round_) break;
+            if (nameId >= NameCount_ || (bits & bit) != 0) break;
             size_t size = 0;
             if (at[0] == 0x81 && at[1] == 0x00 && at[2] < 0x80) {
                 size = at[2];
@@ -780,21 +774,23 @@ private:
                         arena.SetText(attr.Value, {text, size});
                     } catch (...) {
                         attr.~TXmlAttrData();
-                        stop();
+                        Stop(node, held, names, bits, cur);
                         throw;
                     }
                 }
                 cur = at + 3 + size;
             }
-            if (scan) {
-                bits |= bit;
-            } else {
-                Seen_[static_cast<size_t>(nameId)] = {Round_, held};
-            }
-            ++held;
+            bits |= bit;
         }
-        stop();
-        return read;
+        Stop(node, held, names, bits, cur);
+        return held - first;
+    }
+
+    // Writes back what ReadUsualAttributes kept in registers.
+    void Stop(TXmlNode& node, int32_t held, uint64_t& names, uint64_t bits, const unsigned char* cur) noexcept {
+        node.AttrCount_ = held;
+        names = bits;
+        Reader_.Advance(cur);
     }
 
     // Reads an element's record after its type byte into list, with depth
