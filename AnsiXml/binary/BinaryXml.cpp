@@ -793,12 +793,13 @@ private:
         Reader_.Advance(cur);
     }
 
-    // Reads an element's record after its type byte into list, with depth
+    // Reads an element's record after its type byte into list (of the
+    // arena when own), with depth
     // levels above its body. The usual head (a name id of one or two bytes,
     // the Empty value and an attribute count of one byte) is checked in the
     // window and passed over at once; any other goes the general way, where
     // each fault is refused as it is met.
-    void ReadElement(TXmlNodeList& list, int32_t depth) {
+    void ReadElement(TXmlNodeList& list, bool own, int32_t depth) {
         const unsigned char* cur = Reader_.Cursor();
         if (Reader_.WindowEnd() - cur >= 4) {
             int32_t nameId = cur[0];
@@ -811,7 +812,7 @@ private:
             if ((nameId < 0x80 || head == 2) && nameId < NameCount_ && cur[head] == 0x00 && attrCount < 0x80 &&
                 attrCount * MinAttrBytes <= Reader_.BytesLeft() - (head + 2)) {
                 auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
-                list.AppendNew(element);
+                Append(list, own, element);
                 Reader_.Advance(cur + head + 2);
                 if (attrCount > 0) ReadAttributes(*element, attrCount, Arena_);
                 const int32_t childCount = Reader_.ReadCount(1);
@@ -821,9 +822,18 @@ private:
         }
         const int32_t nameId = ReadNameId();
         auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
-        list.AppendNew(element);
+        Append(list, own, element);
         Reader_.ReadValue(element->StoredValue, Arena_);
         ReadBody(*element, depth);
+    }
+
+    // Appends a node just made to list, of the arena when own.
+    static void Append(TXmlNodeList& list, bool own, TXmlNode* node) noexcept {
+        if (own) {
+            list.AppendOwn(node);
+        } else {
+            list.AppendNew(node);
+        }
     }
 
     // The record of node holding nameId, or -1.
@@ -848,9 +858,12 @@ private:
     // Reads count child records into the node's list, with depth levels
     // above.
     void ReadChildren(TXmlNode& owner, int32_t count, int32_t depth) {
-        TXmlNodeList& list = owner.ChildList();
         const int32_t room = Reader_.Reservation(count, MinChildBytes);
-        list.Reserve(room);
+        // A node of the arena gets its list there, made with the room; the
+        // document's list lies on the heap.
+        const bool own = owner.InArena();
+        TXmlNodeList& list = own ? TXmlNodeList::MakeChildList(owner, *Arena_, room) : owner.ChildList();
+        if (!own) list.Reserve(room);
         for (int32_t i = 0; i < count; ++i) {
             if (i < room) Reader_.Arrived(MinChildBytes);
             list.MakeRoom();  // before the node is made, so that it cannot be lost
@@ -861,17 +874,17 @@ private:
                     // Refused before it is made: a failed load leaves no tree
                     // deeper than the bound, so what it kept can still be saved.
                     if (depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
-                    ReadElement(list, depth + 1);
+                    ReadElement(list, own, depth + 1);
                     break;
                 }
                 case TEXT_NODE: {
                     auto* text = MakeObject<TXmlText>(Arena_, Names_, XmlValue());
-                    list.AppendNew(text);
+                    Append(list, own, text);
                     Reader_.ReadValue(text->Value, Arena_);
                     break;
                 }
                 case CDATA_SECTION_NODE:
-                    list.AppendNew(MakeObject<TXmlCDATASection>(Arena_, Names_, Reader_.ReadOptionText(*Arena_)));
+                    Append(list, own, MakeObject<TXmlCDATASection>(Arena_, Names_, Reader_.ReadOptionText(*Arena_)));
                     break;
                 case PROCESSING_INSTRUCTION_NODE: {
                     // Its body may stand one level below the deepest element.
@@ -879,12 +892,12 @@ private:
                     const int32_t targetId = ReadNameId();
                     auto* instruction = MakeObject<TXmlProcessingInstruction>(Arena_, Names_, targetId,
                                                                               Reader_.ReadOptionText(*Arena_));
-                    list.AppendNew(instruction);
+                    Append(list, own, instruction);
                     ReadBody(*instruction, depth + 1);
                     break;
                 }
                 case COMMENT_NODE:
-                    list.AppendNew(MakeObject<TXmlComment>(Arena_, Names_, Reader_.ReadOptionText(*Arena_)));
+                    Append(list, own, MakeObject<TXmlComment>(Arena_, Names_, Reader_.ReadOptionText(*Arena_)));
                     break;
                 default:
                     RaiseXmlError("Ошибка чтения двоичного XML: некорректный тип узла");

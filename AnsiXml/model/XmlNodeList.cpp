@@ -79,6 +79,19 @@ void TXmlNodeList::Reserve(int32_t capacity) {
     if (capacity > Capacity_) Grow(capacity);
 }
 
+// The list is the owner's before its entries are cut, so that nothing is
+// lost should that fail.
+TXmlNodeList& TXmlNodeList::MakeChildList(TXmlNode& owner, TXmlArena& arena, int32_t capacity) {
+    auto* list = MakeObject<TXmlNodeList>(&arena, &owner);
+    list->SetFirstLink();  // a link from its own arena
+    owner.ChildList_ = list;
+    if (capacity > 0) {
+        list->Items_ = static_cast<TXmlNode**>(arena.Allocate(sizeof(TXmlNode*) * static_cast<size_t>(capacity)));
+        list->Capacity_ = capacity;
+    }
+    return *list;
+}
+
 // ---- Adding and removing ------------------------------------------------------
 
 // A node of another arena (or of none) makes the list one to finalise, before

@@ -267,6 +267,10 @@ public:
     void SetItem(int32_t index, TXmlNode* node);
     // Makes room for at least capacity entries.
     void Reserve(int32_t capacity);
+    // Makes the child list of owner, a node of arena that has none, with
+    // room for exactly capacity entries (the binary reader, which knows the
+    // count): ChildList and Reserve in one.
+    static TXmlNodeList& MakeChildList(TXmlNode& owner, TXmlArena& arena, int32_t capacity);
     // Makes room for one more entry, growing by the growth rule when full.
     void MakeRoom() {
         if (Count_ == Capacity_) Grow(GrowCapacity(Capacity_));
@@ -275,6 +279,10 @@ public:
     // heap, in the arena of its owner's content) on the owner's name table,
     // into room made by MakeRoom: nothing can fail (the readers).
     void AppendNew(TXmlNode* node) noexcept;
+    // AppendNew for a list of an arena and a node just made in that arena
+    // on the owner's table, without looking where either lies (the binary
+    // reader, whose child lists are all of that kind).
+    void AppendOwn(TXmlNode* node) noexcept;
     // Forgets the entries that lie in arena without letting go of them, and
     // lets go of the others: the owner lets the arena go whole.
     void ForgetArena(const TXmlArena& arena) noexcept;
@@ -756,6 +764,12 @@ inline void TXmlNodeList::AppendNew(TXmlNode* node) noexcept {
         node->AddLinkFrom(home);
     }
     if (Owner_ != nullptr) node->Parent = Owner_;
+}
+
+inline void TXmlNodeList::AppendOwn(TXmlNode* node) noexcept {
+    Items_[Count_++] = node;
+    node->SetFirstLink();  // nobody else can see the node yet
+    node->Parent = Owner_;
 }
 
 // ----------------------------------------------------------------------------
