@@ -87,7 +87,7 @@ std::string TBinXmlReader::ReadOptionString() {
 }
 
 // An 8-bit text goes from the window to the arena without a copy in between.
-XmlValue TBinXmlReader::ReadOptionText(TXmlArena& arena) {
+XmlValue TBinXmlReader::ReadAnyOptionText(TXmlArena& arena) {
     if (Options & BinaryWideStrings) return arena.Text(ReadOptionString());
     const int32_t n = ReadCount(1);
     if (n <= End_ - Cur_) {

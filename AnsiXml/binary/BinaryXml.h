@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "AnsiXml/XmlInterfaces.h"
 #include "AnsiXml/XmlValue.h"
 #include "model/XmlArena.h"
 
@@ -116,7 +117,20 @@ public:
     // An OptionString, as 8-bit text.
     std::string ReadOptionString();
     // An OptionString as a String value whose bytes lie in arena.
-    XmlValue ReadOptionText(TXmlArena& arena);
+    XmlValue ReadOptionText(TXmlArena& arena) {
+        // The usual one, 8-bit of up to 32511 bytes, read at once when it is
+        // all in the window.
+        if (!(Options & BinaryWideStrings) && End_ - Cur_ >= 2 && Cur_[0] != 0xFF) {
+            const int32_t head = Cur_[0] < 0x80 ? 1 : 2;
+            const size_t size = Cur_[0] < 0x80 ? Cur_[0] : (Cur_[0] - 0x80u) * 256 + Cur_[1];
+            if (static_cast<ptrdiff_t>(size) <= End_ - Cur_ - head) {
+                XmlValue text = arena.Text({reinterpret_cast<const char*>(Cur_ + head), size});
+                Skip(head + static_cast<int32_t>(size));
+                return text;
+            }
+        }
+        return ReadAnyOptionText(arena);
+    }
     // A kind code and its payload; the bytes of a text lie in arena, or on
     // the heap when arena is null.
     void ReadValue(XmlValue& value, TXmlArena* arena) {
@@ -158,6 +172,9 @@ public:
     void Advance(const unsigned char* to) noexcept { Skip(static_cast<int32_t>(to - Cur_)); }
 
 protected:
+    // An OptionString as a String value whose bytes lie in arena, of any
+    // form and length.
+    XmlValue ReadAnyOptionText(TXmlArena& arena);
     // A kind code and its payload, of any kind.
     void ReadAnyValue(XmlValue& value, TXmlArena* arena);
     // Serves a read that the window cannot: refills it, or fails.
