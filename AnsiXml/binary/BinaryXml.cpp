@@ -669,9 +669,12 @@ private:
         }
         THeldNames held{count <= ScannedAttrs, 0};
         if (!held.Scan) NextRound();
-        for (int32_t i = 0; i < count; ++i) {
-            if (held.Scan && arena != nullptr) i += ReadUsualAttributes(node, count - i, held.Bits, *arena);
-            if (i < count) ReadAttribute(node, held, arena);
+        const bool usual = held.Scan && arena != nullptr;
+        int32_t i = usual ? ReadUsualAttributes(node, count, held.Bits, *arena) : 0;
+        while (i < count) {
+            ReadAttribute(node, held, arena);
+            ++i;
+            if (usual && i < count) i += ReadUsualAttributes(node, count - i, held.Bits, *arena);
         }
     }
 
