@@ -606,13 +606,14 @@ private:
 
 // Reads the nodes of a document's body. Every node it makes lies in the
 // arena of the document's content, on the document's table, so it goes into
-// its list with AppendNew (counted by a plain store) into room made before
-// it is made, and a node's attributes are written in place into records
-// made once for the stored count. Room for a stored count is a guess that
-// the bytes left must back (TBinXmlReader::Reservation); past it the records
-// and lists grow as items come. On a failure, what was read stays: each node
-// is in its list before its contents are read, and an attribute counts once
-// its value has been read.
+// its list counted by a plain store (AppendOwn, or AppendNew in the
+// document's list) into room made before it is made, and a node's
+// attributes are written in place into records made once for the stored
+// count. Room for a stored count is a guess that the bytes left must back
+// (TBinXmlReader::Reservation and Room); past it the records and lists grow
+// as items come. On a failure, what was read stays: each node is in its list
+// before its contents are read, and an attribute counts once its value has
+// been read.
 class TBinaryTreeReader {
 public:
     TBinaryTreeReader(TBinXmlReader& reader, TXmlDocument& document)
@@ -656,8 +657,9 @@ private:
 
     // Reads count attributes into node, which has none. A name given twice
     // keeps its first place and takes the later value, as SetAttr would. A
-    // node of few attributes finds a name again by a scan of its records,
-    // one of many through the round stamps of the names.
+    // node of few attributes knows a new name by its bit and finds one that
+    // may be held by a scan of its records; one of many finds them through
+    // the round stamps of the names.
     void ReadAttributes(TXmlNode& node, int32_t count, TXmlArena* arena) {
         const int32_t room = Reader_.Room(count, MinAttrBytes);
         if (arena != nullptr && room > 0) {
@@ -797,8 +799,7 @@ private:
     }
 
     // Reads an element's record after its type byte into list (of the
-    // arena when own), with depth
-    // levels above its body. The usual head (a name id of one or two bytes,
+    // arena when own), with depth levels above its body. The usual head (a name id of one or two bytes,
     // the Empty value and an attribute count of one byte) is checked in the
     // window and passed over at once; any other goes the general way, where
     // each fault is refused as it is met.
