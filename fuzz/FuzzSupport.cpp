@@ -54,9 +54,8 @@ void DropInstructionBlanks(TXmlNode& root) {
                 instruction.SetText(instruction.Data.View().substr(1));
             }
         }
-        if (node->ChildList_ == nullptr) continue;
-        for (int32_t i = 0; i < node->ChildList_->Size(); ++i)
-            stack.push_back(node->ChildList_->Get(i));
+        for (int32_t i = 0; i < node->ChildCount(); ++i)
+            stack.push_back(node->ChildAt(i));
     }
 }
 

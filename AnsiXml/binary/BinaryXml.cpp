@@ -505,10 +505,8 @@ public:
                 for (int32_t i = 0; i < node->AttrCount_; ++i)
                     Of(*node, node->Attrs_[i].NameId);
             }
-            if (node->HasChildren()) {
-                for (int32_t i = 0; i < node->ChildList_->Size(); ++i)
-                    stack.push_back(node->ChildList_->Get(i));
-            }
+            for (int32_t i = 0; i < node->ChildCount(); ++i)
+                stack.push_back(node->ChildAt(i));
         }
     }
 
@@ -595,7 +593,7 @@ private:
             Writer_.WritePackedInt(Ids_.Of(node, node.Attrs_[i].NameId));
             Writer_.WriteValue(node.Attrs_[i].Value);
         }
-        Writer_.WritePackedInt(node.ChildList_ == nullptr ? 0 : node.ChildList_->Size());
+        Writer_.WritePackedInt(node.ChildCount());
     }
 
     TBinXmlWriter& Writer_;

@@ -10,7 +10,7 @@ namespace AnsiXml {
 // A child list that a caller still holds keeps its nodes (and with them the
 // arena) after the document has gone; otherwise the content goes now.
 TXmlDocument::~TXmlDocument() {
-    if (ChildList_ != nullptr && ChildList_->HeldElsewhere()) {
+    if (MadeChildList() != nullptr && MadeChildList()->HeldElsewhere()) {
         if (Content_ != nullptr) std::exchange(Content_, nullptr)->Disown();
         return;
     }
@@ -30,7 +30,7 @@ TXmlArena& TXmlDocument::CreationArena() {
 // elsewhere, and the arena stays until its last outside reference goes.
 void TXmlDocument::DropContent() noexcept {
     TXmlArena* arena = std::exchange(Content_, nullptr);
-    TXmlNodeList* list = ChildList_;
+    TXmlNodeList* list = MadeChildList();  // a document holds its children in a list
     if (arena == nullptr) {
         if (list != nullptr) list->Clear();
         return;

@@ -39,10 +39,10 @@ bool TXmlNode::Contains(const TXmlNode& node) const {
     std::vector<const TXmlNode*> stack{this};
     std::unordered_set<const TXmlNode*> seen{this};
     while (!stack.empty()) {
-        const TXmlNodeList& children = *stack.back()->ChildList_;
+        const TXmlNode& parent = *stack.back();
         stack.pop_back();
-        for (int32_t i = 0; i < children.Size(); ++i) {
-            const TXmlNode* child = children.Get(i);
+        for (int32_t i = 0; i < parent.ChildCount(); ++i) {
+            const TXmlNode* child = parent.ChildAt(i);
             if (child == &node) return true;
             if (child->HasChildren() && seen.insert(child).second) stack.push_back(child);
         }
@@ -145,9 +145,8 @@ bool TXmlNode::ChildHasName(TXmlNode& child, int32_t nameId) noexcept {
 }
 
 TXmlNode* TXmlNode::FindChildById(int32_t nameId) noexcept {
-    if (ChildList_ == nullptr) return nullptr;
-    for (int32_t i = 0; i < ChildList_->Size(); ++i) {
-        TXmlNode* child = ChildList_->Get(i);
+    for (int32_t i = 0; i < ChildCount(); ++i) {
+        TXmlNode* child = ChildAt(i);
         if (ChildHasName(*child, nameId)) return child;
     }
     return nullptr;
@@ -223,11 +222,11 @@ XmlPtr<IXmlNode> TXmlNode::SelectSingleNode(std::string_view name) {
 }
 
 XmlPtr<IXmlElement> TXmlNode::FindElement(std::string_view name, std::string_view attrName, const XmlValue& attrValue) {
-    if (ChildList_ == nullptr) return nullptr;
+    if (!HasChildListOrSingle()) return nullptr;
     int32_t nameId = NameTableObj->NameToId(name);
     int32_t attrId = NameTableObj->NameToId(attrName);
-    for (int32_t i = 0; i < ChildList_->Size(); ++i) {
-        TXmlNode* child = ChildList_->Get(i);
+    for (int32_t i = 0; i < ChildCount(); ++i) {
+        TXmlNode* child = ChildAt(i);
         if (child->NodeType() != ELEMENT_NODE || !ChildHasName(*child, nameId)) continue;
         TXmlAttrData* attr =
             child->FindAttr(child->NameTableObj == NameTableObj ? attrId : child->NameTableObj->NameToId(attrName));

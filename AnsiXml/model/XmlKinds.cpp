@@ -14,7 +14,7 @@ std::string TXmlElement::Text() {
 void TXmlElement::SetText(std::string_view text) {
     XmlValue value = XmlValue::FromString(text);
     if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
-    if (ChildList_ != nullptr) ChildList_->Clear();
+    ClearChildren();
     StoredValue = std::move(value);
 }
 
@@ -31,7 +31,7 @@ XmlValue TXmlElement::NodeValue() {
 void TXmlElement::SetNodeValue(const XmlValue& value) {
     XmlValue copy = value;
     if (TXmlArena::OwnsHeap(copy)) WillHoldHeap();
-    if (ChildList_ != nullptr) ChildList_->Clear();
+    ClearChildren();
     StoredValue = std::move(copy);
 }
 

@@ -1,5 +1,6 @@
 // The common part of every node: links, names, values, ownership, copies and
 // the move between name tables.
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -16,9 +17,11 @@ namespace AnsiXml {
 // A document counts its table itself; the arena of a node counts it for all
 // its nodes.
 TXmlNode::~TXmlNode() {
-    if (ChildList_ != nullptr) {
-        ChildList_->Disown();  // before the list goes: its children may outlive it
-        ChildList_->ReleaseLinkFrom(Arena());
+    if (TXmlNodeList* list = MadeChildList()) {
+        list->Disown();  // before the list goes: its children may outlive it
+        list->ReleaseLinkFrom(Arena());
+    } else {
+        ClearChildren();
     }
     for (int32_t i = 0; i < AttrCount_; ++i)
         Attrs_[i].~TXmlAttrData();
@@ -26,12 +29,63 @@ TXmlNode::~TXmlNode() {
     if (!InArena()) NameTableObj->Release();
 }
 
+// ---- Children -----------------------------------------------------------------
+
 TXmlNodeList& TXmlNode::ChildList() {
-    if (ChildList_ == nullptr) {
-        ChildList_ = MakeObject<TXmlNodeList>(Arena(), this);
-        ChildList_->SetFirstLink();  // a link from its own arena, or from a document to its heap list
+    if (TXmlNodeList* list = MadeChildList()) return *list;
+    return MakeChildList(HasChildren() ? 1 : 0);
+}
+
+// A single child moves into the new list with its link: both lie in the
+// node's arena, so no count changes.
+TXmlNodeList& TXmlNode::MakeChildList(int32_t capacity) {
+    auto* list = MakeObject<TXmlNodeList>(Arena(), this);
+    list->SetFirstLink();  // a link from its own arena, or from a document to its heap list
+    try {
+        list->Reserve(capacity);
+    } catch (...) {
+        list->ReleaseLinkFrom(Arena());
+        throw;
     }
-    return *ChildList_;
+    if (HasChildren()) list->TakeOver(ChildAt(0));
+    Children_ = reinterpret_cast<uintptr_t>(list);
+    return *list;
+}
+
+// As a list lets go of a node: the Parent goes only when it names this node.
+void TXmlNode::ClearChildren() noexcept {
+    if (TXmlNodeList* list = MadeChildList()) {
+        list->Clear();
+        return;
+    }
+    if (!HasChildren()) return;
+    TXmlNode* child = ChildAt(0);
+    Children_ = SingleChildTag;
+    if (child->Parent == this) child->Parent = nullptr;
+    child->ReleaseLinkFrom(Arena());
+}
+
+// A node on the heap (a document) always keeps a list: DropContent counts
+// the links of its list.
+void TXmlNode::MakeChildRoom(int32_t hint) {
+    TXmlNodeList* list = MadeChildList();
+    if (list == nullptr) {
+        if (Children_ == 0 && hint <= 1 && InArena()) return;  // the room of a single child
+        list = &MakeChildList(HasChildren() ? std::max(hint, GrowCapacity(1)) : hint);
+    } else {
+        list->Reserve(hint);
+    }
+    list->MakeRoom();
+}
+
+void TXmlNode::AppendNewChild(TXmlNode* node) noexcept {
+    if (Children_ != 0) {
+        MadeChildList()->AppendNew(node);
+        return;
+    }
+    node->SetFirstLink();  // nobody else can see the node yet
+    node->Parent = this;
+    Children_ = reinterpret_cast<uintptr_t>(node) | SingleChildTag;
 }
 
 void TXmlNode::ReplaceNameTable(TXmlNameTable& table) {
@@ -127,22 +181,22 @@ std::string TXmlNode::JoinedChildText() {
         result += part;
     };
     struct TFrame {
-        TXmlNodeList* List;
+        TXmlNode* Node;
         int32_t Next;
     };
     std::vector<TFrame> stack;
-    if (HasChildren()) stack.push_back({ChildList_, 0});
+    if (HasChildren()) stack.push_back({this, 0});
     while (!stack.empty()) {
         TFrame& frame = stack.back();
-        if (frame.Next >= frame.List->Size()) {
+        if (frame.Next >= frame.Node->ChildCount()) {
             stack.pop_back();
             continue;
         }
-        TXmlNode* child = frame.List->Get(frame.Next++);
+        TXmlNode* child = frame.Node->ChildAt(frame.Next++);
         switch (child->NodeType()) {
             case ELEMENT_NODE:
                 if (child->HasChildren()) {
-                    stack.push_back({child->ChildList_, 0});
+                    stack.push_back({child, 0});
                 } else {
                     add(child->Text());
                 }
@@ -183,10 +237,9 @@ XmlPtr<IXmlNode> TXmlNode::CloneNode(bool deep) {
     while (!stack.empty()) {
         auto [source, copy] = stack.back();
         stack.pop_back();
-        TXmlNodeList& children = *source->ChildList_;
         TXmlArena& arena = copy->CreationArena();
-        for (int32_t i = 0; i < children.Size(); ++i) {
-            TXmlNode* child = children.Get(i);
+        for (int32_t i = 0; i < source->ChildCount(); ++i) {
+            TXmlNode* child = source->ChildAt(i);
             TXmlNode* childCopy = child->CloneShallow(&arena);
             XmlPtr<IXmlNode> hold(childCopy->Intf());
             copy->ChildList().Insert(childCopy, -1);
@@ -230,10 +283,8 @@ void TXmlNode::MoveToNameTable(TXmlNameTable& table) {
         for (int32_t i = 0; i < node->AttrCount_; ++i)
             node->Attrs_[i].NameId = translate(ids, node->Attrs_[i].NameId);
         node->ReplaceNameTable(table);
-        if (node->HasChildren()) {
-            for (int32_t i = node->ChildList_->Size() - 1; i >= 0; --i)
-                stack.push_back(node->ChildList_->Get(i));
-        }
+        for (int32_t i = node->ChildCount() - 1; i >= 0; --i)
+            stack.push_back(node->ChildAt(i));
     }
 }
 

@@ -84,7 +84,7 @@ void TXmlNodeList::Reserve(int32_t capacity) {
 TXmlNodeList& TXmlNodeList::MakeChildList(TXmlNode& owner, TXmlArena& arena, int32_t capacity) {
     auto* list = MakeObject<TXmlNodeList>(&arena, &owner);
     list->SetFirstLink();  // a link from its own arena
-    owner.ChildList_ = list;
+    owner.TakeChildList(*list);
     if (capacity > 0) {
         list->Items_ = static_cast<TXmlNode**>(arena.Allocate(sizeof(TXmlNode*) * static_cast<size_t>(capacity)));
         list->Capacity_ = capacity;

@@ -283,6 +283,9 @@ public:
     // on the owner's table, without looking where either lies (the binary
     // reader, whose child lists are all of that kind).
     void AppendOwn(TXmlNode* node) noexcept;
+    // Appends the owner's single child, whose counted link (from this list's
+    // arena) the list takes over, into room made by MakeRoom.
+    void TakeOver(TXmlNode* node) noexcept { Items_[Count_++] = node; }
     // Forgets the entries that lie in arena without letting go of them, and
     // lets go of the others: the owner lets the arena go whole.
     void ForgetArena(const TXmlArena& arena) noexcept;
@@ -335,15 +338,48 @@ public:
         TXmlNode* Parent = nullptr;
         TXmlBase* NextToDestroy_;
     };
-    TXmlNameTable* NameTableObj;         // never null; counted by the arena (a document counts it itself)
-    int32_t AttrCount_ = 0;              // attributes in use
-    int32_t AttrCapacity_ = 0;           // length of Attrs_
-    TXmlAttrData* Attrs_ = nullptr;      // attribute records
-    TXmlNodeList* ChildList_ = nullptr;  // counted link, null until needed
+    TXmlNameTable* NameTableObj;     // never null; counted by the arena (a document counts it itself)
+    int32_t AttrCount_ = 0;          // attributes in use
+    int32_t AttrCapacity_ = 0;       // length of Attrs_
+    TXmlAttrData* Attrs_ = nullptr;  // attribute records
+
+    // ---- Children ----
+    // The child list, created on first use (it takes over a single child
+    // that a reader put in without one).
+    TXmlNodeList& ChildList();
+    // The child list when one has been made, or null.
+    TXmlNodeList* MadeChildList() const noexcept {
+        return (Children_ & SingleChildTag) != 0 ? nullptr : reinterpret_cast<TXmlNodeList*>(Children_);
+    }
+    // The number of children, without making a list.
+    int32_t ChildCount() const noexcept {
+        if ((Children_ & SingleChildTag) != 0) return Children_ != SingleChildTag ? 1 : 0;
+        return Children_ != 0 ? reinterpret_cast<TXmlNodeList*>(Children_)->Size() : 0;
+    }
+    // True when the node has at least one child.
+    bool HasChildren() const noexcept { return ChildCount() > 0; }
+    // The child at 0 to ChildCount - 1, unchecked.
+    TXmlNode* ChildAt(int32_t index) const noexcept {
+        if ((Children_ & SingleChildTag) != 0) return reinterpret_cast<TXmlNode*>(Children_ & ~SingleChildTag);
+        return reinterpret_cast<TXmlNodeList*>(Children_)->Get(index);
+    }
+    // Lets go of every child, without making a list.
+    void ClearChildren() noexcept;
+    // True when the node has a child list or stands as if it had one: a
+    // single child held without a list, or let go (FindElement looks its
+    // names up only then).
+    bool HasChildListOrSingle() const noexcept { return Children_ != 0; }
+    // Makes room for one more child that a reader makes in this node's
+    // creation arena, with room for hint children should a list be made.
+    void MakeChildRoom(int32_t hint);
+    // Takes list, just made for this node, which has no child, as its child
+    // list (TXmlNodeList::MakeChildList).
+    void TakeChildList(TXmlNodeList& list) noexcept { Children_ = reinterpret_cast<uintptr_t>(&list); }
+    // Appends such a node into room made by MakeChildRoom: nothing can fail.
+    // The first child of a node of an arena is held without a list.
+    void AppendNewChild(TXmlNode* node) noexcept;
 
     // ---- Virtual operations of the node classes ----
-    // The child list, created on first use.
-    TXmlNodeList& ChildList();
     // Sets the name id (elements and instructions keep one).
     virtual void SetNodeNameId(int32_t id) { (void)id; }
     // The node as a document object, or null.
@@ -464,8 +500,6 @@ public:
     void AppendAttr(int32_t nameId, XmlValue&& value);
     // True when node is this node or stands anywhere in its subtree.
     bool Contains(const TXmlNode& node) const;
-    // True when the node has at least one child.
-    bool HasChildren() const noexcept { return ChildList_ && ChildList_->Size() > 0; }
     // The nearest document of the Parent chain (itself included), or null.
     TXmlDocument* OwnerDocumentObject() noexcept;
     // True when the text of comments and CDATA keeps its whitespace here.
@@ -508,6 +542,20 @@ protected:
     void ReplaceNameTable(TXmlNameTable& table);
 
 private:
+    // Set in Children_ when it holds a single child's address (nodes are
+    // 8-aligned) rather than a list: a read document has no list object for
+    // the many elements that hold one text.
+    static constexpr uintptr_t SingleChildTag = 1;
+
+    // No child and no list (0); a single child with SingleChildTag (a
+    // counted link from this node, which lies in the child's arena);
+    // SingleChildTag alone once that child is let go (no child, as an
+    // emptied list); or the counted link to the child list.
+    uintptr_t Children_ = 0;
+
+    // Makes the child list with room for capacity nodes, taking over a
+    // single child.
+    TXmlNodeList& MakeChildList(int32_t capacity);
     void GrowAttrs();
     void ResizeAttrs(int32_t capacity);
     TXmlNode* FindChildById(int32_t nameId) noexcept;

@@ -90,8 +90,8 @@ void WalkTree(TXmlNode& top, const TState& above, TVisitor& visitor) {
         for (;;) {
             if (stack.empty()) return;
             TFrame& frame = stack.back();
-            if (frame.NextChild < frame.Node->ChildList_->Size()) {
-                node = frame.Node->ChildList_->Get(frame.NextChild++);
+            if (frame.NextChild < frame.Node->ChildCount()) {
+                node = frame.Node->ChildAt(frame.NextChild++);
                 parent = &frame.State;  // valid until the next frame is pushed, after its use
                 break;
             }

@@ -126,9 +126,9 @@ public:
         arena.UseTable(names);
     }
 
-    // Reads nodes into list (or into owner's child list, made on first use)
-    // until the end of input or "</"; depth counts the enclosing elements.
-    void ParseNodes(TXmlNodeList* list, TXmlNode* owner, int32_t depth);
+    // Reads nodes into owner's children until the end of input or "</";
+    // depth counts the enclosing elements.
+    void ParseNodes(TXmlNode* owner, int32_t depth);
 
 private:
     // ---- Lexical operations ----
@@ -153,15 +153,15 @@ private:
     std::string_view CollectText();
 
     // ---- Constructs ----
-    void ParseText(TXmlNodeList*& list, TXmlNode* owner);
-    void ParseInstruction(TXmlNodeList*& list, TXmlNode* owner);
-    void ParseComment(TXmlNodeList*& list, TXmlNode* owner);
-    void ParseCData(TXmlNodeList*& list, TXmlNode* owner);
+    void ParseText(TXmlNode* owner);
+    void ParseInstruction(TXmlNode* owner);
+    void ParseComment(TXmlNode* owner);
+    void ParseCData(TXmlNode* owner);
     void SkipDocType();
-    void ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t depth);
+    void ParseElement(TXmlNode* owner, int32_t depth);
 
-    // The list to append to, made if needed, with room for one more node.
-    TXmlNodeList& Room(TXmlNodeList*& list, TXmlNode* owner);
+    // Makes room in owner for one more child.
+    void Room(TXmlNode* owner);
 
     // One remembered name of this parse: its hash, its id and its bytes.
     struct TKnownName {
@@ -196,15 +196,10 @@ private:
 };
 
 // Every node of a parse is on the list owner's table (the document's), so a
-// new node goes in with AppendNew: room first, then the node, then the one
+// new node goes in with AppendNewChild: room first, then the node, then the one
 // count, and nothing can fail in between.
-TXmlNodeList& TXmlParser::Room(TXmlNodeList*& list, TXmlNode* owner) {
-    if (list == nullptr) {
-        list = &owner->ChildList();
-        list->Reserve(std::exchange(NextListHint_, 0));
-    }
-    list->MakeRoom();
-    return *list;
+void TXmlParser::Room(TXmlNode* owner) {
+    owner->MakeChildRoom(std::exchange(NextListHint_, 0));
 }
 
 // ---- Lexical operations -------------------------------------------------------
@@ -563,47 +558,47 @@ std::string_view TXmlParser::CollectText() {
 
 // ---- Constructs ---------------------------------------------------------------
 
-void TXmlParser::ParseNodes(TXmlNodeList* list, TXmlNode* owner, int32_t depth) {
+void TXmlParser::ParseNodes(TXmlNode* owner, int32_t depth) {
     while (!Src_.AtEnd()) {
-        ParseText(list, owner);
+        ParseText(owner);
         if (Src_.CurrentChar() != Lt || !Src_.Next()) continue;
         switch (Src_.CurrentChar()) {
             case '/':
                 return;
             case '?':
-                ParseInstruction(list, owner);
+                ParseInstruction(owner);
                 break;
             case '!':
                 if (!Src_.Next()) continue;
                 if (Src_.CurrentChar() == '-') {
-                    ParseComment(list, owner);
+                    ParseComment(owner);
                 } else if (Src_.CurrentChar() == '[') {
-                    ParseCData(list, owner);
+                    ParseCData(owner);
                 } else {
                     SkipDocType();
                 }
                 break;
             default:
-                ParseElement(list, owner, depth);
+                ParseElement(owner, depth);
                 break;
         }
     }
 }
 
-void TXmlParser::ParseText(TXmlNodeList*& list, TXmlNode* owner) {
+void TXmlParser::ParseText(TXmlNode* owner) {
     bool blank;
     std::string_view text = ReadTextRun(blank);
     if (!Keep_ && blank) return;
-    TXmlNodeList& room = Room(list, owner);
-    room.AppendNew(MakeObject<TXmlText>(&Arena_, Names_, Arena_.Text(text)));
+    Room(owner);
+    owner->AppendNewChild(MakeObject<TXmlText>(&Arena_, Names_, Arena_.Text(text)));
 }
 
-void TXmlParser::ParseInstruction(TXmlNodeList*& list, TXmlNode* owner) {
+void TXmlParser::ParseInstruction(TXmlNode* owner) {
     Src_.Next();
     int32_t targetId = ReadNameId();
-    TXmlNodeList& room = Room(list, owner);
+    Room(owner);
     auto* instruction = MakeObject<TXmlProcessingInstruction>(&Arena_, Names_, targetId, XmlValue());
-    room.AppendNew(instruction);
+    owner->AppendNewChild(instruction);
     if (targetId == Names_.XmlId) {
         ReadAttributes(*instruction);
         ExpectText("?>");
@@ -612,18 +607,18 @@ void TXmlParser::ParseInstruction(TXmlNodeList*& list, TXmlNode* owner) {
     }
 }
 
-void TXmlParser::ParseComment(TXmlNodeList*& list, TXmlNode* owner) {
+void TXmlParser::ParseComment(TXmlNode* owner) {
     ExpectText("--");
     std::string_view text = ReadUntil("-->");
-    TXmlNodeList& room = Room(list, owner);
-    room.AppendNew(MakeObject<TXmlComment>(&Arena_, Names_, Arena_.Text(text)));
+    Room(owner);
+    owner->AppendNewChild(MakeObject<TXmlComment>(&Arena_, Names_, Arena_.Text(text)));
 }
 
-void TXmlParser::ParseCData(TXmlNodeList*& list, TXmlNode* owner) {
+void TXmlParser::ParseCData(TXmlNode* owner) {
     ExpectText("[CDATA[");
     std::string_view text = ReadUntil("]]>");
-    TXmlNodeList& room = Room(list, owner);
-    room.AppendNew(MakeObject<TXmlCDATASection>(&Arena_, Names_, Arena_.Text(text)));
+    Room(owner);
+    owner->AppendNewChild(MakeObject<TXmlCDATASection>(&Arena_, Names_, Arena_.Text(text)));
 }
 
 void TXmlParser::SkipDocType() {
@@ -631,15 +626,15 @@ void TXmlParser::SkipDocType() {
     SkipUntil('>');
 }
 
-void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t depth) {
+void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     int32_t nameId = ReadNameId();
     if (Src_.AtEnd()) Src_.Fail("Не завершено определение элемента");
     unsigned char c = Src_.CurrentChar();
     if (c > 0x20 && c != '/' && c != '>') Src_.Fail("Некорретный символ в имени элемента");
     if (depth >= MaxNestingDepth) Src_.Fail("Превышена допустимая глубина вложенности элементов");
-    TXmlNodeList& room = Room(list, owner);
+    Room(owner);
     auto* element = MakeObject<TXmlElement>(&Arena_, Names_, nameId);
-    room.AppendNew(element);
+    owner->AppendNewChild(element);
     uint8_t& hint = AttrCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
     if (hint > 0) element->ReserveAttrs(hint);
     ReadAttributes(*element);
@@ -652,9 +647,9 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
     ExpectChar('>');
     uint8_t& childHint = ChildCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
     NextListHint_ = childHint;
-    ParseNodes(element->ChildList_, element, depth + 1);
+    ParseNodes(element, depth + 1);
     NextListHint_ = 0;
-    childHint = static_cast<uint8_t>(std::min<int32_t>(element->ChildList_ ? element->ChildList_->Size() : 0, 255));
+    childHint = static_cast<uint8_t>(std::min<int32_t>(element->ChildCount(), 255));
     ExpectChar('/');
     const std::string& name = Names_.Name(nameId);
     const char* p = Src_.Cur();
@@ -673,8 +668,8 @@ void TXmlParser::ParseElement(TXmlNodeList*& list, TXmlNode* owner, int32_t dept
 
 void ReadXmlText(TXmlSource& source, TXmlNode& owner, bool keepWhitespace) {
     TXmlParser parser(source, owner.CreationArena(), *owner.NameTableObj, keepWhitespace);
-    TXmlNodeList* list = &owner.ChildList();
-    parser.ParseNodes(list, &owner, 0);
+    owner.ChildList();
+    parser.ParseNodes(&owner, 0);
 }
 
 void LoadXmlString(TXmlDocument& document, std::string_view text) {

@@ -187,7 +187,7 @@ TEST(XmlEditing, NamedChildren) {
     XmlPtr<IXmlElement> r = doc->DocumentElement();
     TXmlNode& node = *ToNode(r.Get());
     EXPECT_EQ(r->GetChildText("title", "none"), "none");
-    EXPECT_EQ(node.ChildList_, nullptr);  // looking creates no list
+    EXPECT_EQ(node.MadeChildList(), nullptr);  // looking creates no list
     r->SetChildText("title", "one");
     r->SetChildText("title", "two");
     EXPECT_EQ(r->ChildNodes()->Count(), 1);
