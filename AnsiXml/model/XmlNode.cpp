@@ -67,25 +67,15 @@ void TXmlNode::ClearChildren() noexcept {
 
 // A node on the heap (a document) always keeps a list: DropContent counts
 // the links of its list.
-void TXmlNode::MakeChildRoom(int32_t hint) {
+void TXmlNode::MakeFirstChildRoom(int32_t hint) {
     TXmlNodeList* list = MadeChildList();
     if (list == nullptr) {
-        if (Children_ == 0 && hint <= 1 && InArena()) return;  // the room of a single child
+        if (!HasChildren() && hint <= 1 && InArena()) return;  // the room of a single child
         list = &MakeChildList(HasChildren() ? std::max(hint, GrowCapacity(1)) : hint);
     } else {
         list->Reserve(hint);
     }
     list->MakeRoom();
-}
-
-void TXmlNode::AppendNewChild(TXmlNode* node) noexcept {
-    if (Children_ != 0) {
-        MadeChildList()->AppendNew(node);
-        return;
-    }
-    node->SetFirstLink();  // nobody else can see the node yet
-    node->Parent = this;
-    Children_ = reinterpret_cast<uintptr_t>(node) | SingleChildTag;
 }
 
 void TXmlNode::ReplaceNameTable(TXmlNameTable& table) {

@@ -371,7 +371,14 @@ public:
     bool HasChildListOrSingle() const noexcept { return Children_ != 0; }
     // Makes room for one more child that a reader makes in this node's
     // creation arena, with room for hint children should a list be made.
-    void MakeChildRoom(int32_t hint);
+    void MakeChildRoom(int32_t hint) {
+        TXmlNodeList* list = MadeChildList();
+        if (list != nullptr && hint <= list->Capacity()) {
+            list->MakeRoom();
+            return;
+        }
+        MakeFirstChildRoom(hint);
+    }
     // Takes list, just made for this node, which has no child, as its child
     // list (TXmlNodeList::MakeChildList).
     void TakeChildList(TXmlNodeList& list) noexcept { Children_ = reinterpret_cast<uintptr_t>(&list); }
@@ -556,6 +563,8 @@ private:
     // Makes the child list with room for capacity nodes, taking over a
     // single child.
     TXmlNodeList& MakeChildList(int32_t capacity);
+    // MakeChildRoom when there is no list yet, or it needs room for hint.
+    void MakeFirstChildRoom(int32_t hint);
     void GrowAttrs();
     void ResizeAttrs(int32_t capacity);
     TXmlNode* FindChildById(int32_t nameId) noexcept;
@@ -818,6 +827,16 @@ inline void TXmlNodeList::AppendOwn(TXmlNode* node) noexcept {
     Items_[Count_++] = node;
     node->SetFirstLink();  // nobody else can see the node yet
     node->Parent = Owner_;
+}
+
+inline void TXmlNode::AppendNewChild(TXmlNode* node) noexcept {
+    if (TXmlNodeList* list = MadeChildList()) {
+        list->AppendNew(node);
+        return;
+    }
+    node->SetFirstLink();  // nobody else can see the node yet
+    node->Parent = this;
+    Children_ = reinterpret_cast<uintptr_t>(node) | SingleChildTag;
 }
 
 // ----------------------------------------------------------------------------

@@ -238,6 +238,54 @@ TEST(XmlEditing, FindElementComparesValuesAndSkipsWhatCannotBeCompared) {
     EXPECT_FALSE(empty->FindElement("item", "id", XmlValue::FromInt32(7)));
 }
 
+// A read element with one child holds it without a list object; the list
+// is made, with that child in it, as soon as something needs it, and
+// everything behaves as if it had always been there.
+TEST(XmlEditing, ReadSingleChildBehavesAsAListedOne) {
+    XmlPtr<IXmlDocument> doc = Read("<r><a>t</a><b>u</b><c>v</c><d>w</d></r>");
+    XmlPtr<IXmlElement> r = doc->DocumentElement();
+    XmlPtr<IXmlNode> a = r->SelectSingleNode("a");
+    TXmlNode& node = *ToNode(a.Get());
+    EXPECT_EQ(node.MadeChildList(), nullptr);
+    EXPECT_EQ(a->Text(), "t");
+    EXPECT_EQ(node.MadeChildList(), nullptr);  // reading made no list
+    XmlPtr<IXmlNodeList> list = a->ChildNodes();
+    EXPECT_TRUE(a->ChildNodes() == list);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_TRUE(list->Item(0)->ParentNode() == a);
+    a->AppendElement("more");
+    EXPECT_EQ(DumpTree(*a), "E a\n  T \"t\"\n  E more\n");
+
+    // A held single child outlives a text set on its parent and the document.
+    XmlPtr<IXmlNode> u = r->SelectSingleNode("b")->ChildNodes()->Item(0);
+    XmlPtr<IXmlNode> v = ToNode(r->SelectSingleNode("c").Get())->ChildAt(0)->Intf();
+    r->SelectSingleNode("c")->SetText("x");
+    EXPECT_FALSE(v->ParentNode());
+    EXPECT_EQ(r->SelectSingleNode("c")->Xml(), "\r\n<c>x</c>");
+    XmlPtr<IXmlNode> d = r->SelectSingleNode("d");
+    doc = nullptr;
+    r = nullptr;
+    EXPECT_EQ(u->Text(), "u");
+    EXPECT_EQ(v->Text(), "v");
+    EXPECT_EQ(d->Text(), "w");
+    EXPECT_FALSE(d->ParentNode());
+    EXPECT_TRUE(ToNode(d.Get())->ChildAt(0)->ParentNode() == d);
+
+    // FindElement looks its names up where a list was made, and so where a
+    // single child was read and let go, but not on a node that never had one.
+    XmlPtr<IXmlDocument> other = CreateXmlDocument("", "", "", CreateNameTable());
+    other->LoadFromString("<r><a>t</a></r>");
+    TXmlNameTable& names = *dynamic_cast<TXmlNameTable*>(other->NameTable()->ImplementingObject());
+    XmlPtr<IXmlNode> emptied = other->DocumentElement()->SelectSingleNode("a");
+    emptied->SetText("x");
+    const int32_t before = names.NameCount();
+    EXPECT_FALSE(emptied->FindElement("n1", "a1", XmlValue::FromString("")));
+    EXPECT_EQ(names.NameCount(), before + 2);
+    XmlPtr<IXmlElement> fresh = other->CreateElement("e");
+    EXPECT_FALSE(fresh->FindElement("n2", "a2", XmlValue::FromString("")));
+    EXPECT_EQ(names.NameCount(), before + 3);  // "e" only
+}
+
 TEST(XmlEditing, ValuePaths) {
     XmlPtr<IXmlDocument> doc = Read("<r x='1'><count>3</count></r>");
     XmlPtr<IXmlElement> r = doc->DocumentElement();
