@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "AnsiXml/XmlValue.h"
+#include "model/XmlNodes.h"
 
 namespace AnsiXml {
-
-class TXmlNode;
 
 // ----------------------------------------------------------------------------
 // TXmlAttrIndex
@@ -25,19 +25,41 @@ class TXmlAttrIndex {
 public:
     // Starts on the next node.
     void Begin() noexcept { Built_ = false; }
-    // Sets an attribute of the node begun, taking over value.
-    void Set(TXmlNode& node, int32_t nameId, XmlValue&& value);
+    // Sets an attribute of the node begun, taking over value. The usual
+    // case, a new name among the first few with room reserved and a value
+    // of the node's arena, is done here without a call.
+    void Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
+        const int32_t count = node.AttrCount_;
+        if (count < ScannedAttrs && count < node.AttrCapacity_ && !TXmlArena::OwnsHeap(value)) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (node.Attrs_[i].NameId == nameId) {
+                    node.Attrs_[i].Value = std::move(value);
+                    return;
+                }
+            }
+            new (&node.Attrs_[count]) TXmlAttrData{nameId, std::move(value)};
+            node.AttrCount_ = count + 1;
+            return;
+        }
+        SetAny(node, nameId, std::move(value));
+    }
     // Appends an attribute of nameId with the Empty value to the node begun
     // and gives its value, for the reader to write in place; null, and
     // nothing changed, when the node holds nameId already (Set replaces it).
     XmlValue* Fresh(TXmlNode& node, int32_t nameId);
 
 private:
+    // The attributes a node may hold before they are indexed: a scan of
+    // this many integers costs less than building an index.
+    static constexpr int32_t ScannedAttrs = 16;
+
     struct TSlot {
         uint32_t Round;  // a slot of another round is free
         int32_t NameId;
         int32_t Index;  // of the node's record
     };
+    // Set for any node and value.
+    void SetAny(TXmlNode& node, int32_t nameId, XmlValue&& value);
     // Indexes every record of the node afresh, with room for as many again.
     void Rebuild(const TXmlNode& node);
     size_t Home(int32_t nameId) const noexcept { return (static_cast<uint32_t>(nameId) * 0x9E3779B9u) >> Shift_; }

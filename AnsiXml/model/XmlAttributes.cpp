@@ -92,15 +92,7 @@ void TXmlNode::RemoveAllAttributes() {
 
 // ---- The readers' index --------------------------------------------------------
 
-namespace {
-
-// The attributes a node may hold before the readers index them: a scan of
-// this many integers costs less than building an index.
-constexpr int32_t ScannedAttrs = 16;
-
-}  // namespace
-
-void TXmlAttrIndex::Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
+void TXmlAttrIndex::SetAny(TXmlNode& node, int32_t nameId, XmlValue&& value) {
     if (node.AttrCount_ < ScannedAttrs) {
         node.SetAttr(nameId, std::move(value));
         return;

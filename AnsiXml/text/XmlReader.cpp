@@ -135,7 +135,15 @@ private:
     void SkipBlanks();
     std::string_view ReadName(uint32_t& hash);
     int32_t ReadNameId();
-    int32_t KnownNameId(std::string_view name, uint32_t hash);
+    // The id of a name with its hash: from the names met so far, which
+    // nearly every name of a document is (at no call), or from the table.
+    int32_t KnownNameId(std::string_view name, uint32_t hash) {
+        const TKnownName& known = Known_[KnownIndex(hash)];
+        if (known.Hash == hash && known.Length == name.size() && Scan::SameBytes(known.Bytes, name.data(), name.size()))
+            return known.Id;
+        return LearnName(name, hash);
+    }
+    int32_t LearnName(std::string_view name, uint32_t hash);
     uint32_t ReadDecimal();
     uint32_t ReadHexadecimal();
     void KeepReferenceDigit(unsigned char c);
@@ -145,7 +153,7 @@ private:
     void ExpectText(std::string_view s);
     std::string_view ReadQuotedValue(char quote);
     void ReadAttributes(TXmlNode& node);
-    bool ReadPlainAttribute(TXmlNode& node);
+    void ReadPlainAttributes(TXmlNode& node);
     std::string_view ReadUntil(std::string_view terminator);
     void SkipUntil(char terminator);
     std::string_view ReadTextRun(bool& blank);
@@ -171,6 +179,7 @@ private:
         char Bytes[23];
     };
     static constexpr size_t KnownNameCount = 256;
+    static size_t KnownIndex(uint32_t hash) noexcept { return (hash ^ (hash >> 8)) % KnownNameCount; }
 
     TXmlSource& Src_;
     TXmlArena& Arena_;  // of the nodes made
@@ -205,6 +214,7 @@ void TXmlParser::Room(TXmlNode* owner) {
 // ---- Lexical operations -------------------------------------------------------
 
 void TXmlParser::SkipBlanks() {
+    if (!Src_.AtEnd() && Scan::IsNotBlank(*Src_.Cur())) return;  // the usual case: no blank
     while (!Src_.AtEnd()) {
         const char* end = Src_.End();
         const char* p = Scan::SkipBlanks(Src_.Cur(), end);
@@ -252,11 +262,10 @@ int32_t TXmlParser::ReadNameId() {
     return KnownNameId(name, hash);
 }
 
-// The id of a name with its hash, from the names met so far or the table.
-int32_t TXmlParser::KnownNameId(std::string_view name, uint32_t hash) {
-    TKnownName& known = Known_[(hash ^ (hash >> 8)) % KnownNameCount];
-    if (known.Hash == hash && known.Length == name.size() && Scan::SameBytes(known.Bytes, name.data(), name.size()))
-        return known.Id;
+// The id of a name that is not among the names met so far, from the
+// table; it is remembered in the place of the one of its hash before.
+int32_t TXmlParser::LearnName(std::string_view name, uint32_t hash) {
+    TKnownName& known = Known_[KnownIndex(hash)];
     int32_t id = Names_.NameToIdHashed(name, hash);
     if (name.size() <= sizeof known.Bytes) {
         known.Hash = hash;
@@ -398,40 +407,43 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
     Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string(1, quote)}));
 }
 
-// The usual attribute, name="value" written without blanks around "=" and
-// without references, that lies wholly in the window: read straight from
-// it. Anything else gives false with nothing consumed, and the general steps
-// of ReadAttributes read it, failures included. The current character begins
-// a name.
-bool TXmlParser::ReadPlainAttribute(TXmlNode& node) {
+// The usual attributes, name="value" written without blanks around "=" and
+// without references, with a few blanks before each, read straight from the
+// window while it holds them whole. The source is left at the first byte
+// that this does not read: the end of the tag, or an attribute of another
+// form or cut by the window's end, which the general steps of ReadAttributes
+// then read, failures included.
+void TXmlParser::ReadPlainAttributes(TXmlNode& node) {
     const TNameClasses& classes = Classes_;
-    const char* name = Src_.Cur();
-    const char* end = Src_.End();
-    uint32_t hash = static_cast<unsigned char>(*name);
-    const char* p = name + 1;
-    while (p < end && (classes[static_cast<unsigned char>(*p)] & NamePart))
-        hash = hash * 33 + static_cast<unsigned char>(*p++);
-    if (end - p < 2 || *p != '=') return false;
-    const char quote = p[1];
-    if (quote != '"' && quote != '\'') return false;
-    const char* value = p + 2;
-    const char* q = Scan::FindValueStop(value, end, quote);
-    if (q == end || *q != quote) return false;
-    int32_t nameId = KnownNameId({name, static_cast<size_t>(p - name)}, hash);
-    AttrIndex_.Set(node, nameId, Arena_.Text({value, static_cast<size_t>(q - value)}));
-    Src_.Seek(q + 1);  // only now: a stream's next window replaces these bytes
-    return true;
+    const char* p = Src_.Cur();
+    const char* const end = Src_.End();
+    for (;;) {
+        p = Scan::SkipShortBlanks(p, end);
+        if (p == end || !(classes[static_cast<unsigned char>(*p)] & NameStart)) break;
+        const char* name = p;
+        uint32_t hash = static_cast<unsigned char>(*name);
+        const char* q = name + 1;
+        while (q < end && (classes[static_cast<unsigned char>(*q)] & NamePart))
+            hash = hash * 33 + static_cast<unsigned char>(*q++);
+        if (end - q < 2 || *q != '=' || (q[1] != '"' && q[1] != '\'')) break;
+        const char quote = q[1];
+        const char* value = q + 2;
+        const char* stop = Scan::FindValueStop(value, end, quote);
+        if (stop == end || *stop != quote) break;
+        const int32_t nameId = KnownNameId({name, static_cast<size_t>(q - name)}, hash);
+        AttrIndex_.Set(node, nameId, Arena_.Text({value, static_cast<size_t>(stop - value)}));
+        p = stop + 1;
+    }
+    Src_.Seek(p);  // only now: a stream's next window replaces these bytes
 }
 
 void TXmlParser::ReadAttributes(TXmlNode& node) {
     const TNameClasses& classes = Classes_;
     AttrIndex_.Begin();
-    SkipBlanks();
-    while (!Src_.AtEnd() && (classes[Src_.CurrentChar()] & NameStart)) {
-        if (ReadPlainAttribute(node)) {
-            SkipBlanks();
-            continue;
-        }
+    for (;;) {
+        ReadPlainAttributes(node);
+        SkipBlanks();
+        if (Src_.AtEnd() || !(classes[Src_.CurrentChar()] & NameStart)) return;
         int32_t nameId = ReadNameId();
         SkipBlanks();
         ExpectChar('=');
@@ -440,7 +452,6 @@ void TXmlParser::ReadAttributes(TXmlNode& node) {
         char quote = static_cast<char>(Src_.CurrentChar());
         if (quote != '\'' && quote != '"') Src_.Fail("Ожидается строковая константа");
         AttrIndex_.Set(node, nameId, Arena_.Text(ReadQuotedValue(quote)));
-        SkipBlanks();
     }
 }
 
@@ -586,9 +597,29 @@ void TXmlParser::ParseNodes(TXmlNode* owner, int32_t depth) {
 }
 
 void TXmlParser::ParseText(TXmlNode* owner) {
-    bool blank;
-    std::string_view text = ReadTextRun(blank);
-    if (!Keep_ && blank) return;
+    std::string_view text;
+    if (!Keep_) {
+        // The usual cases, told by the first bytes of the window: a line
+        // break and indentation up to markup make no node; text that begins
+        // with a byte other than a blank or "&" is not blank text.
+        const char* p = Src_.Cur();
+        const char* end = Src_.End();
+        const char* q = Scan::SkipShortBlanks(p, end);
+        if (q < end && *q == Lt) {
+            Src_.Seek(q);
+            return;
+        }
+        if (q == p && *p != '&') {
+            text = CollectText();
+        } else {
+            bool blank;
+            text = ReadTextRun(blank);
+            if (blank) return;
+        }
+    } else {
+        bool blank;
+        text = ReadTextRun(blank);
+    }
     Room(owner);
     owner->AppendNewChild(MakeObject<TXmlText>(&Arena_, Names_, Arena_.Text(text)));
 }
@@ -650,9 +681,17 @@ void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     ParseNodes(element, depth + 1);
     NextListHint_ = 0;
     childHint = static_cast<uint8_t>(std::min<int32_t>(element->ChildCount(), 255));
-    ExpectChar('/');
     const std::string& name = Names_.Name(nameId);
     const char* p = Src_.Cur();
+    // The usual end tag, "</name>" whole in the window (the source stands
+    // at its "/"), is passed at once; any other goes step by step.
+    if (static_cast<size_t>(Src_.End() - p) > name.size() + 1 && *p == '/' && p[name.size() + 1] == '>' &&
+        Scan::SameBytes(p + 1, name.data(), name.size())) {
+        Src_.Seek(p + name.size() + 2);
+        return;
+    }
+    ExpectChar('/');
+    p = Src_.Cur();
     if (static_cast<size_t>(Src_.End() - p) > name.size() && Scan::SameBytes(p, name.data(), name.size())) {
         Src_.Seek(p + name.size());  // the window holds a byte past the name: no refill
     } else {

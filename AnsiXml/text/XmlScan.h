@@ -215,4 +215,13 @@ using Scalar::FindValueStop;
 using Scalar::SkipBlanks;
 #endif
 
+// SkipBlanks for the runs that stand between attributes (none or one space)
+// and between lines (a line break and a few tabs): the first two bytes are
+// looked at one by one, which settles most runs before a longer scan begins.
+inline const char* SkipShortBlanks(const char* p, const char* end) noexcept {
+    if (p == end || IsNotBlank(*p)) return p;
+    if (++p == end || IsNotBlank(*p)) return p;
+    return SkipBlanks(p + 1, end);
+}
+
 }  // namespace AnsiXml::Scan
