@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "AnsiXml/XmlValue.h"
@@ -26,8 +27,8 @@ public:
     // Starts on the next node.
     void Begin() noexcept { Built_ = false; }
     // Sets an attribute of the node begun, taking over value. The usual
-    // case, a new name among the first few with room reserved and a value
-    // of the node's arena, is done here without a call.
+    // case, a name among the first few with room reserved and a value of
+    // the node's arena, is done here without a call.
     void Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
         const int32_t count = node.AttrCount_;
         if (count < ScannedAttrs && count < node.AttrCapacity_ && !TXmlArena::OwnsHeap(value)) {
@@ -43,10 +44,39 @@ public:
         }
         SetAny(node, nameId, std::move(value));
     }
+    // Sets an attribute of the node begun to a String value of text whose
+    // bytes lie in arena (the node's), written straight into its record;
+    // std::bad_alloc leaves the node as it was.
+    void SetText(TXmlNode& node, int32_t nameId, TXmlArena& arena, std::string_view text) {
+        XmlValue* fresh = Fresh(node, nameId);
+        if (fresh == nullptr) {
+            Set(node, nameId, arena.Text(text));
+            return;
+        }
+        try {
+            arena.SetText(*fresh, text);
+        } catch (...) {
+            --node.AttrCount_;  // its Empty value holds nothing
+            throw;
+        }
+    }
     // Appends an attribute of nameId with the Empty value to the node begun
     // and gives its value, for the reader to write in place; null, and
-    // nothing changed, when the node holds nameId already (Set replaces it).
-    XmlValue* Fresh(TXmlNode& node, int32_t nameId);
+    // nothing changed, when the node holds nameId already. The usual case,
+    // a new name among the first few with room reserved, is done here
+    // without a call.
+    XmlValue* Fresh(TXmlNode& node, int32_t nameId) {
+        const int32_t count = node.AttrCount_;
+        if (count < ScannedAttrs && count < node.AttrCapacity_) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (node.Attrs_[i].NameId == nameId) return nullptr;
+            }
+            TXmlAttrData* record = new (&node.Attrs_[count]) TXmlAttrData{nameId, XmlValue()};
+            node.AttrCount_ = count + 1;
+            return &record->Value;
+        }
+        return FreshAny(node, nameId);
+    }
 
 private:
     // The attributes a node may hold before they are indexed: a scan of
@@ -58,8 +88,9 @@ private:
         int32_t NameId;
         int32_t Index;  // of the node's record
     };
-    // Set for any node and value.
+    // Set and Fresh for any node.
     void SetAny(TXmlNode& node, int32_t nameId, XmlValue&& value);
+    XmlValue* FreshAny(TXmlNode& node, int32_t nameId);
     // Indexes every record of the node afresh, with room for as many again.
     void Rebuild(const TXmlNode& node);
     size_t Home(int32_t nameId) const noexcept { return (static_cast<uint32_t>(nameId) * 0x9E3779B9u) >> Shift_; }

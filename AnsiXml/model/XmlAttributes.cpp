@@ -111,7 +111,7 @@ void TXmlAttrIndex::SetAny(TXmlNode& node, int32_t nameId, XmlValue&& value) {
     ++Used_;
 }
 
-XmlValue* TXmlAttrIndex::Fresh(TXmlNode& node, int32_t nameId) {
+XmlValue* TXmlAttrIndex::FreshAny(TXmlNode& node, int32_t nameId) {
     if (node.AttrCount_ < ScannedAttrs) {
         if (node.FindAttr(nameId) != nullptr) return nullptr;
         node.AppendAttr(nameId, XmlValue());

@@ -431,7 +431,7 @@ void TXmlParser::ReadPlainAttributes(TXmlNode& node) {
         const char* stop = Scan::FindValueStop(value, end, quote);
         if (stop == end || *stop != quote) break;
         const int32_t nameId = KnownNameId({name, static_cast<size_t>(q - name)}, hash);
-        AttrIndex_.Set(node, nameId, Arena_.Text({value, static_cast<size_t>(stop - value)}));
+        AttrIndex_.SetText(node, nameId, Arena_, {value, static_cast<size_t>(stop - value)});
         p = stop + 1;
     }
     Src_.Seek(p);  // only now: a stream's next window replaces these bytes
@@ -451,7 +451,7 @@ void TXmlParser::ReadAttributes(TXmlNode& node) {
         if (Src_.AtEnd()) Src_.Fail("Ожидается значение атрибута");
         char quote = static_cast<char>(Src_.CurrentChar());
         if (quote != '\'' && quote != '"') Src_.Fail("Ожидается строковая константа");
-        AttrIndex_.Set(node, nameId, Arena_.Text(ReadQuotedValue(quote)));
+        AttrIndex_.SetText(node, nameId, Arena_, ReadQuotedValue(quote));
     }
 }
 
