@@ -457,6 +457,17 @@ void TXmlParser::ReadAttributes(TXmlNode& node) {
 
 // Everything before the first occurrence of the terminator, which is consumed.
 std::string_view TXmlParser::ReadUntil(std::string_view terminator) {
+    // The usual case, the terminator in a window read in place: the bytes
+    // before it, where they lie.
+    if (Src_.Stable()) {
+        const char* start = Src_.Cur();
+        const std::string_view rest(start, static_cast<size_t>(Src_.End() - start));
+        const size_t at = rest.find(terminator);
+        if (at != std::string_view::npos) {
+            Src_.Seek(start + at + terminator.size());
+            return rest.substr(0, at);
+        }
+    }
     Text_.clear();
     const char last = terminator.back();
     while (!Src_.AtEnd()) {
@@ -547,24 +558,32 @@ bool TXmlParser::SkipBlankText() {
 
 // Character data up to the next "<" or the end, references decoded.
 std::string_view TXmlParser::CollectText() {
-    bool token = false;
     const char* start = Src_.Cur();
-    for (;;) {
-        const char* end = Src_.End();
-        const char* p = Scan::FindTextStop(Src_.Cur(), end);
-        if (!token && (p < end ? *p == '<' : Src_.Stable())) {  // one run
-            Src_.Seek(p);
-            return {start, static_cast<size_t>(p - start)};
-        }
-        if (!token) Text_.clear();
-        token = true;
-        Text_.append(Src_.Cur(), p);
+    const char* end = Src_.End();
+    const char* p = Scan::FindTextStop(start, end);
+    if (p < end ? *p == Lt : Src_.Stable()) {  // one run
         Src_.Seek(p);
-        if (Src_.AtEnd() || (p < end && *p == '<')) break;
-        if (p == end) continue;  // a new window
-        Text_ += TakeReference(p, end);
+        return {start, static_cast<size_t>(p - start)};
     }
-    return Text_;
+    Text_.clear();
+    for (;;) {
+        // Runs and the references between them that the window holds whole
+        // are decoded without moving the source.
+        char c;
+        for (const char* after = p; p < end && *p == '&' && QuickReference(after, end, c); after = p) {
+            Text_.append(start, p);
+            Text_ += c;
+            start = after;
+            p = Scan::FindTextStop(start, end);
+        }
+        Text_.append(start, p);
+        Src_.Seek(p);
+        if (Src_.AtEnd() || Src_.CurrentChar() == Lt) return Text_;
+        if (Src_.CurrentChar() == '&') Text_ += TakeReference(Src_.Cur(), Src_.End());
+        start = Src_.Cur();
+        end = Src_.End();
+        p = Scan::FindTextStop(start, end);
+    }
 }
 
 // ---- Constructs ---------------------------------------------------------------
