@@ -132,9 +132,19 @@ public:
 
 private:
     // ---- Lexical operations ----
-    void SkipBlanks();
+    // Passes over blanks; the usual case, none, without a call.
+    void SkipBlanks() {
+        if (Src_.AtEnd() || Scan::IsNotBlank(*Src_.Cur())) return;
+        SkipBlanksAny();
+    }
+    void SkipBlanksAny();
     std::string_view ReadName(uint32_t& hash);
-    int32_t ReadNameId();
+    // The id of the name that is read.
+    int32_t ReadNameId() {
+        uint32_t hash;
+        std::string_view name = ReadName(hash);
+        return KnownNameId(name, hash);
+    }
     // The id of a name with its hash: from the names met so far, which
     // nearly every name of a document is (at no call), or from the table.
     int32_t KnownNameId(std::string_view name, uint32_t hash) {
@@ -213,8 +223,7 @@ void TXmlParser::Room(TXmlNode* owner) {
 
 // ---- Lexical operations -------------------------------------------------------
 
-void TXmlParser::SkipBlanks() {
-    if (!Src_.AtEnd() && Scan::IsNotBlank(*Src_.Cur())) return;  // the usual case: no blank
+void TXmlParser::SkipBlanksAny() {
     while (!Src_.AtEnd()) {
         const char* end = Src_.End();
         const char* p = Scan::SkipBlanks(Src_.Cur(), end);
@@ -254,12 +263,6 @@ std::string_view TXmlParser::ReadName(uint32_t& hash) {
     }
     hash = h;
     return Name_;
-}
-
-int32_t TXmlParser::ReadNameId() {
-    uint32_t hash;
-    std::string_view name = ReadName(hash);
-    return KnownNameId(name, hash);
 }
 
 // The id of a name that is not among the names met so far, from the
@@ -690,6 +693,12 @@ void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     ReadAttributes(*element);
     element->FitAttrs();
     hint = static_cast<uint8_t>(std::min<int32_t>(element->AttrCount_, 255));
+    // The start tag's end, "/>" or ">", mostly whole in the window.
+    const char* p = Src_.Cur();
+    if (Src_.End() - p >= 2 && p[0] == '/' && p[1] == '>') {
+        Src_.Seek(p + 2);
+        return;
+    }
     if (Src_.CurrentChar() == '/') {
         ExpectText("/>");
         return;
@@ -701,7 +710,7 @@ void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     NextListHint_ = 0;
     childHint = static_cast<uint8_t>(std::min<int32_t>(element->ChildCount(), 255));
     const std::string& name = Names_.Name(nameId);
-    const char* p = Src_.Cur();
+    p = Src_.Cur();
     // The usual end tag, "</name>" whole in the window (the source stands
     // at its "/"), is passed at once; any other goes step by step.
     if (static_cast<size_t>(Src_.End() - p) > name.size() + 1 && *p == '/' && p[name.size() + 1] == '>' &&
