@@ -26,6 +26,13 @@ class TXmlAttrIndex {
 public:
     // Starts on the next node.
     void Begin() noexcept { Built_ = false; }
+    // Gives a node just made in arena, which holds no attributes yet, room
+    // for count of them, cut right after it (as ReserveAttrs does, without
+    // its calls).
+    static void Reserve(TXmlNode& node, TXmlArena& arena, int32_t count) {
+        node.Attrs_ = static_cast<TXmlAttrData*>(arena.Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(count)));
+        node.AttrCapacity_ = count;
+    }
     // Sets an attribute of the node begun, taking over value. The usual
     // case, a name among the first few with room reserved and a value of
     // the node's arena, is done here without a call.

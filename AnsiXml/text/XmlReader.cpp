@@ -643,7 +643,9 @@ void TXmlParser::ParseText(TXmlNode* owner) {
         text = ReadTextRun(blank);
     }
     Room(owner);
-    owner->AppendNewChild(MakeObject<TXmlText>(&Arena_, Names_, Arena_.Text(text)));
+    auto* node = MakeObject<TXmlText>(&Arena_, Names_, XmlValue());
+    Arena_.SetText(node->Value, text);  // in place: no copy to pass on
+    owner->AppendNewChild(node);
 }
 
 void TXmlParser::ParseInstruction(TXmlNode* owner) {
@@ -689,9 +691,9 @@ void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     auto* element = MakeObject<TXmlElement>(&Arena_, Names_, nameId);
     owner->AppendNewChild(element);
     uint8_t& hint = AttrCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
-    if (hint > 0) element->ReserveAttrs(hint);
+    if (hint > 0) TXmlAttrIndex::Reserve(*element, Arena_, hint);
     ReadAttributes(*element);
-    element->FitAttrs();
+    if (element->AttrCount_ != element->AttrCapacity_) element->FitAttrs();
     hint = static_cast<uint8_t>(std::min<int32_t>(element->AttrCount_, 255));
     // The start tag's end, "/>" or ">", mostly whole in the window.
     const char* p = Src_.Cur();
