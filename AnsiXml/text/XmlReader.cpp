@@ -460,16 +460,15 @@ void TXmlParser::ReadAttributes(TXmlNode& node) {
 
 // Everything before the first occurrence of the terminator, which is consumed.
 std::string_view TXmlParser::ReadUntil(std::string_view terminator) {
-    // The usual case, the terminator in a window read in place: the bytes
-    // before it, where they lie.
-    if (Src_.Stable()) {
-        const char* start = Src_.Cur();
-        const std::string_view rest(start, static_cast<size_t>(Src_.End() - start));
-        const size_t at = rest.find(terminator);
-        if (at != std::string_view::npos) {
-            Src_.Seek(start + at + terminator.size());
-            return rest.substr(0, at);
-        }
+    // The usual case, the terminator in the window with a byte after it
+    // (or in a string read in place): the bytes before it, where they lie,
+    // valid until the source moves again.
+    const char* start = Src_.Cur();
+    const std::string_view rest(start, static_cast<size_t>(Src_.End() - start));
+    const size_t at = rest.find(terminator);
+    if (at != std::string_view::npos && (at + terminator.size() < rest.size() || Src_.Stable())) {
+        Src_.Seek(start + at + terminator.size());
+        return rest.substr(0, at);
     }
     Text_.clear();
     const char last = terminator.back();
