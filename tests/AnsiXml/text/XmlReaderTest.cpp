@@ -56,6 +56,24 @@ struct TReaderCase {
     std::string Error;  // expected message, or empty
 };
 
+// An element of twenty attributes, then four of them again, one of each
+// form (plain, blanks around "=", a reference, single quotes): the repeats
+// take their first places.
+std::string ManyAttributes() {
+    std::string xml = "<r";
+    for (int i = 0; i < 20; ++i)
+        xml += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return xml + " a2=\"x\" a17 = \"y\" a18=\"&lt;\" a3='z'/>";
+}
+std::string ManyAttributesTree() {
+    std::string tree = "E r [";
+    for (int i = 0; i < 20; ++i) {
+        const char* repeat = i == 2 ? "x" : i == 17 ? "y" : i == 18 ? "<" : i == 3 ? "z" : nullptr;
+        tree += (i > 0 ? " a" : "a") + std::to_string(i) + "=\"" + (repeat ? repeat : std::to_string(i)) + "\"";
+    }
+    return tree + "]\n";
+}
+
 // Every case gives the same tree and failure from every source.
 const std::vector<TReaderCase>& ReaderCases() {
     static const std::vector<TReaderCase> cases = {
@@ -89,6 +107,8 @@ const std::vector<TReaderCase>& ReaderCases() {
          ""},
         {"DuplicateAttribute", "<r a=\"1\" b=\"2\" a=\"3\"/>", false, "E r [a=\"3\" b=\"2\"]\n", ""},
         {"UnquotedValue", "<r a=1/>", false, "E r\n", "Ожидается строковая константа"},
+        // Past the first sixteen, a node's names are found through the index.
+        {"RepeatedAttributesPastTheScannedOnes", ManyAttributes(), false, ManyAttributesTree(), ""},
         {"LessThanInValue", "<r a=\"x<y\"/>", false, "E r\n",
          "Символ \"<\" не может использоваться в значениях атрибутов"},
         {"ValueCutOff", "<r a=\"1", false, "E r\n", "Ожидается \"\"\""},
