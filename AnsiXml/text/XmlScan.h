@@ -138,16 +138,16 @@ namespace Sse2 {
 
 // The first byte from p on that stops marks (a function of sixteen bytes
 // giving all bits set in each byte that ends the run), while sixteen bytes
-// are left; else where those end.
-template <class TStops>
-inline const char* FindStop(const char* p, const char* end, TStops stops) noexcept {
+// are left; in the last few, the first that isStop accepts; else end.
+template <class TStops, class TIsStop>
+inline const char* FindStop(const char* p, const char* end, TStops stops, TIsStop isStop) noexcept {
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops(bytes)));
         if (mask != 0) return p + std::countr_zero(mask);
         p += 16;
     }
-    return p;
+    return Scalar::FindFirst(p, end, isStop);
 }
 
 // All bits set in each of the sixteen bytes that equals c.
@@ -164,32 +164,35 @@ inline __m128i EqualAny(__m128i bytes, char c, TChars... cs) noexcept {
 }
 
 inline const char* FindTextStop(const char* p, const char* end) noexcept {
-    p = FindStop(p, end, [](__m128i b) { return EqualAny(b, '<', '&'); });
-    return Scalar::FindFirst(p, end, IsTextStop);
+    return FindStop(
+        p, end, [](__m128i b) { return EqualAny(b, '<', '&'); }, IsTextStop);
 }
 
 inline const char* FindValueStop(const char* p, const char* end, char quote) noexcept {
-    p = FindStop(p, end, [quote](__m128i b) { return EqualAny(b, quote, '&', '<'); });
-    return Scalar::FindFirst(p, end, [quote](char c) { return IsValueStop(c, quote); });
+    return FindStop(
+        p, end, [quote](__m128i b) { return EqualAny(b, quote, '&', '<'); },
+        [quote](char c) { return IsValueStop(c, quote); });
 }
 
 inline const char* SkipBlanks(const char* p, const char* end) noexcept {
-    p = FindStop(p, end, [](__m128i b) {
-        // A byte is a blank when the unsigned maximum of it and 0x20 is 0x20.
-        const __m128i space = _mm_set1_epi8(0x20);
-        return _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, space), space), _mm_set1_epi8(-1));
-    });
-    return Scalar::FindFirst(p, end, IsNotBlank);
+    return FindStop(
+        p, end,
+        [](__m128i b) {
+            // A byte is a blank when the unsigned maximum of it and 0x20 is 0x20.
+            const __m128i space = _mm_set1_epi8(0x20);
+            return _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(b, space), space), _mm_set1_epi8(-1));
+        },
+        IsNotBlank);
 }
 
 inline const char* FindEscapeOrBreak(const char* p, const char* end) noexcept {
-    p = FindStop(p, end, [](__m128i b) { return EqualAny(b, '"', '&', '<', '>', '\r', '\n'); });
-    return Scalar::FindFirst(p, end, IsEscapeOrBreak);
+    return FindStop(
+        p, end, [](__m128i b) { return EqualAny(b, '"', '&', '<', '>', '\r', '\n'); }, IsEscapeOrBreak);
 }
 
 inline const char* FindLineBreak(const char* p, const char* end) noexcept {
-    p = FindStop(p, end, [](__m128i b) { return EqualAny(b, '\r', '\n'); });
-    return Scalar::FindFirst(p, end, IsLineBreak);
+    return FindStop(
+        p, end, [](__m128i b) { return EqualAny(b, '\r', '\n'); }, IsLineBreak);
 }
 
 }  // namespace Sse2
