@@ -139,8 +139,28 @@ private:
     }
     void SkipBlanksAny();
     std::string_view ReadName(uint32_t& hash);
-    // The id of the name that is read.
+    // The first byte from p on, before end, that is not a name part; hash
+    // goes on with the table's hash over the bytes passed.
+    const char* PassNameParts(const char* p, const char* end, uint32_t& hash) const noexcept {
+        uint32_t h = hash;
+        while (p < end && (Classes_[static_cast<unsigned char>(*p)] & NamePart))
+            h = h * 33 + static_cast<unsigned char>(*p++);
+        hash = h;
+        return p;
+    }
+    // The id of the name that is read; the usual name, ended in the window,
+    // without a call.
     int32_t ReadNameId() {
+        const char* start = Src_.Cur();
+        const char* end = Src_.End();
+        if (start < end && (Classes_[static_cast<unsigned char>(*start)] & NameStart)) {
+            uint32_t hash = static_cast<unsigned char>(*start);
+            const char* p = PassNameParts(start + 1, end, hash);
+            if (p < end) {
+                Src_.Seek(p);
+                return KnownNameId({start, static_cast<size_t>(p - start)}, hash);
+            }
+        }
         uint32_t hash;
         std::string_view name = ReadName(hash);
         return KnownNameId(name, hash);
@@ -240,14 +260,10 @@ void TXmlParser::SkipBlanksAny() {
 std::string_view TXmlParser::ReadName(uint32_t& hash) {
     const TNameClasses& classes = Classes_;
     if (!(classes[Src_.CurrentChar()] & NameStart)) Src_.Fail("Имя должно начинаться с буквы или \"_\"");
-    uint32_t h = 0;
     const char* start = Src_.Cur();
-    const char* p = start;
     const char* end = Src_.End();
-    h = static_cast<unsigned char>(*p);
-    ++p;
-    while (p < end && (classes[static_cast<unsigned char>(*p)] & NamePart))
-        h = h * 33 + static_cast<unsigned char>(*p++);
+    uint32_t h = static_cast<unsigned char>(*start);
+    const char* p = PassNameParts(start + 1, end, h);
     if (p < end || Src_.Stable()) {
         Src_.Seek(p);
         hash = h;
@@ -425,9 +441,7 @@ void TXmlParser::ReadPlainAttributes(TXmlNode& node) {
         if (p == end || !(classes[static_cast<unsigned char>(*p)] & NameStart)) break;
         const char* name = p;
         uint32_t hash = static_cast<unsigned char>(*name);
-        const char* q = name + 1;
-        while (q < end && (classes[static_cast<unsigned char>(*q)] & NamePart))
-            hash = hash * 33 + static_cast<unsigned char>(*q++);
+        const char* q = PassNameParts(name + 1, end, hash);
         if (end - q < 2 || *q != '=' || (q[1] != '"' && q[1] != '\'')) break;
         const char quote = q[1];
         const char* value = q + 2;
