@@ -67,6 +67,18 @@ public:
             throw;
         }
     }
+    // SetText for a text of at most TXmlArena::InlineText bytes of which
+    // that many from text on are readable (a reader's window): made in
+    // place with no call (TXmlArena::SetInlineText), and nothing to undo.
+    void SetInlineText(TXmlNode& node, int32_t nameId, const char* text, size_t size) {
+        if (XmlValue* fresh = Fresh(node, nameId)) {
+            TXmlArena::SetInlineText(*fresh, text, size);
+            return;
+        }
+        XmlValue value;
+        TXmlArena::SetInlineText(value, text, size);
+        Set(node, nameId, std::move(value));
+    }
     // Appends an attribute of nameId with the Empty value to the node begun
     // and gives its value, for the reader to write in place; null, and
     // nothing changed, when the node holds nameId already. The usual case,

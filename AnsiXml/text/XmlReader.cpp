@@ -448,7 +448,12 @@ void TXmlParser::ReadPlainAttributes(TXmlNode& node) {
         const char* stop = Scan::FindValueStop(value, end, quote);
         if (stop == end || *stop != quote) break;
         const int32_t nameId = KnownNameId({name, static_cast<size_t>(q - name)}, hash);
-        AttrIndex_.SetText(node, nameId, Arena_, {value, static_cast<size_t>(stop - value)});
+        const auto size = static_cast<size_t>(stop - value);
+        if (size <= TXmlArena::InlineText && static_cast<size_t>(end - value) >= TXmlArena::InlineText) {
+            AttrIndex_.SetInlineText(node, nameId, value, size);  // most values: short, with more bytes after
+        } else {
+            AttrIndex_.SetText(node, nameId, Arena_, {value, size});
+        }
         p = stop + 1;
     }
     Src_.Seek(p);  // only now: a stream's next window replaces these bytes
