@@ -19,10 +19,10 @@ TXmlNodeList::~TXmlNodeList() {
 // A list of an arena that holds a node of another arena, or of none, is
 // finalised when its arena goes whole: it lets go of those nodes.
 void TXmlNodeList::Finalise() noexcept {
-    const TXmlArena* home = Arena();
+    const TXmlArena& home = ArenaOf(this);
     for (int32_t i = 0; i < Count_; ++i) {
         TXmlNode* node = Items_[i];
-        if (!node->InArena() || &ArenaOf(node) != home) LetGo(node);
+        if (node->Arena() != &home) LetGo(node);
     }
 }
 
@@ -94,8 +94,12 @@ TXmlNodeList& TXmlNodeList::MakeChildList(TXmlNode& owner, TXmlArena& arena, int
 
 // ---- Adding and removing ------------------------------------------------------
 
-// A node of another arena (or of none) makes the list one to finalise, before
-// anything changes.
+// A node of another arena (or of none) makes a list of an arena one to
+// finalise, before anything changes.
+void TXmlNodeList::NoteForeign(const TXmlNode& node) {
+    if (InArena() && node.Arena() != &ArenaOf(this)) NeedsFinalising();
+}
+
 void TXmlNodeList::Adopt(TXmlNode* node) {
     const TXmlArena* home = Arena();
     node->AddLinkFrom(home);
@@ -113,7 +117,7 @@ void TXmlNodeList::LetGo(TXmlNode* node) noexcept {
 
 void TXmlNodeList::Insert(TXmlNode* node, int32_t index) {
     if (index < 0) index = Count_;
-    if (InArena() && (!node->InArena() || &ArenaOf(node) != &ArenaOf(this))) NeedsFinalising();
+    NoteForeign(*node);
     if (Count_ == Capacity_) Grow(GrowCapacity(Capacity_));
     std::memmove(Items_ + index + 1, Items_ + index, sizeof(TXmlNode*) * static_cast<size_t>(Count_ - index));
     Items_[index] = node;
@@ -140,7 +144,7 @@ void TXmlNodeList::ForgetArena(const TXmlArena& arena) noexcept {
     Count_ = 0;
     for (int32_t i = 0; i < count; ++i) {
         TXmlNode* node = Items_[i];
-        if (!node->InArena() || &ArenaOf(node) != &arena) LetGo(node);
+        if (node->Arena() != &arena) LetGo(node);
     }
 }
 
@@ -160,7 +164,7 @@ int32_t TXmlNodeList::Remove(TXmlNode* node) {
 void TXmlNodeList::SetItem(int32_t index, TXmlNode* node) {
     TXmlNode* old = Items_[index];
     if (old == node) return;
-    if (InArena() && (!node->InArena() || &ArenaOf(node) != &ArenaOf(this))) NeedsFinalising();
+    NoteForeign(*node);
     Items_[index] = node;
     LetGo(old);
     Adopt(node);

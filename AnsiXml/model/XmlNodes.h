@@ -298,6 +298,7 @@ protected:
 
 private:
     void Grow(int32_t capacity);
+    void NoteForeign(const TXmlNode& node);
     void Adopt(TXmlNode* node);
     void LetGo(TXmlNode* node) noexcept;
     void* AllocateItems(int32_t capacity);
