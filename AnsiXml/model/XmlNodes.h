@@ -49,13 +49,12 @@ struct TXmlBlock {
 // arena, or on the heap (documents, name tables, selections and the child
 // lists of documents). Objects go through a queue, not by recursion, so a
 // tree of any depth is released on a small stack (model/XmlBase.cpp).
-class TXmlBase : public virtual IXmlBase {
+class TXmlBase {
 public:
     // A reference from outside the library, or a link from an object on the
     // heap: counted by the object and, when it lies in an arena, the arena.
-    void AddRef() noexcept override { AddLinkFrom(nullptr); }
-    void Release() noexcept override { ReleaseLinkFrom(nullptr); }
-    TXmlBase* ImplementingObject() noexcept override { return this; }
+    void AddRef() noexcept { AddLinkFrom(nullptr); }
+    void Release() noexcept { ReleaseLinkFrom(nullptr); }
 
     // ---- Links between the library's objects ----
     // A counted link to this object from an object of the arena holder (null
@@ -139,6 +138,26 @@ T* MakeObject(TXmlArena* arena, TArgs&&... args) {
     return object;
 }
 
+// ----------------------------------------------------------------------------
+// TXmlInterfaceOf
+// ----------------------------------------------------------------------------
+
+// A library object of class TImpl that hands out the interface TIntf: the
+// counting operations of IXmlBase work on the object's own count. Each
+// interface is one plain chain from IXmlBase, so an object holds two table
+// pointers (its class's and its interface's) and its construction stores
+// each once.
+template <class TIntf, class TImpl>
+class TXmlInterfaceOf : public TImpl, public TIntf {
+public:
+    void AddRef() noexcept final { TImpl::AddRef(); }
+    void Release() noexcept final { TImpl::Release(); }
+    TXmlBase* ImplementingObject() noexcept final { return this; }
+
+protected:
+    using TImpl::TImpl;
+};
+
 // The object behind an interface as a node, or the invalid-cast failure.
 TXmlNode* ToNode(IXmlBase* intf);
 // The invalid-cast failure "Invalid class typecast".
@@ -178,7 +197,7 @@ private:
 };
 
 // Interns names: each distinct name gets the next dense id.
-class TXmlNameTable final : public TXmlBase, public IXmlNameTable {
+class TXmlNameTable final : public TXmlInterfaceOf<IXmlNameTable, TXmlBase> {
 public:
     // A table with the given number of buckets holding the five starting names.
     explicit TXmlNameTable(int32_t bucketCount);
@@ -230,7 +249,7 @@ TXmlNameTable& DefaultNameTableObject();
 // A child list (with its Owner) or a selection (no Owner). Holds a counted
 // link to each node. The child list of a node of an arena lies in that arena;
 // a selection and the child list of a document lie on the heap.
-class TXmlNodeList final : public TXmlBase, public IXmlNodeList {
+class TXmlNodeList final : public TXmlInterfaceOf<IXmlNodeList, TXmlBase> {
 public:
     // An empty list of the owner's children, or a selection when owner is null.
     explicit TXmlNodeList(TXmlNode* owner) noexcept : Owner_(owner) {}
@@ -330,7 +349,7 @@ struct TXmlAttrData {
 
 // The common part of every node kind. Every node but a document lies in an
 // arena (model/XmlArena.h), and so do its attribute records and child list.
-class TXmlNode : public TXmlBase, public virtual IXmlNode {
+class TXmlNode : public TXmlBase {
 public:
     // ---- Fields ----
     // Plain link: the owner of a list holding it, or null. Once the count is
@@ -393,101 +412,100 @@ public:
     // The node as a document object, or null.
     virtual TXmlDocument* DocumentObject() noexcept { return nullptr; }
 
-    // ---- IXmlNode ----
-    XmlPtr<IXmlNameTable> NameTable() override;
-    std::string NodeName() override;
-    int32_t NodeNameId() override = 0;
-    int32_t NodeType() override = 0;
-    std::string Text() override = 0;
-    void SetText(std::string_view text) override = 0;
-    ValueKind ValueType() override;
-    XmlValue NodeValue() override;
-    void SetNodeValue(const XmlValue& value) override;
-    std::string Xml() override;
-    XmlPtr<IXmlNode> CloneNode(bool deep) override;
-    XmlPtr<IXmlNode> ParentNode() override;
-    XmlPtr<IXmlDocument> OwnerDocument() override;
-    XmlPtr<IXmlNodeList> ChildNodes() override;
-    void AppendChild(const XmlPtr<IXmlNode>& node) override;
-    void InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild) override;
-    void ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& oldChild) override;
-    int32_t RemoveChild(const XmlPtr<IXmlNode>& node) override;
-    XmlPtr<IXmlElement> AppendElementById(int32_t nameId) override;
-    XmlPtr<IXmlElement> AppendElement(std::string_view name) override;
-    XmlPtr<IXmlText> AppendText(std::string_view text) override;
-    XmlPtr<IXmlCDATASection> AppendCDATA(std::string_view text) override;
-    XmlPtr<IXmlComment> AppendComment(std::string_view text) override;
-    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId, std::string_view data) override;
-    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target,
-                                                                  std::string_view data) override;
-    std::string GetChildText(std::string_view name, std::string_view defaultText) override;
-    std::string GetChildTextById(int32_t nameId, std::string_view defaultText) override;
-    void SetChildText(std::string_view name, std::string_view text) override;
-    void SetChildTextById(int32_t nameId, std::string_view text) override;
-    XmlPtr<IXmlNode> NeedChildById(int32_t nameId) override;
-    XmlPtr<IXmlNode> NeedChild(std::string_view name) override;
-    XmlPtr<IXmlNode> EnsureChildById(int32_t nameId) override;
-    XmlPtr<IXmlNode> EnsureChild(std::string_view name) override;
-    void RemoveAllChildren() override;
-    XmlPtr<IXmlNodeList> SelectNodes(std::string_view name) override;
-    XmlPtr<IXmlNode> SelectSingleNode(std::string_view name) override;
-    XmlPtr<IXmlElement> FindElement(std::string_view name, std::string_view attrName,
-                                    const XmlValue& attrValue) override;
-    int32_t AttrCount() override { return AttrCount_; }
-    int32_t AttrNameId(int32_t index) override;
-    std::string AttrName(int32_t index) override;
-    void RemoveAttribute(std::string_view name) override;
-    void RemoveAttributeById(int32_t nameId) override;
-    void RemoveAllAttributes() override;
-    bool HasAttributeById(int32_t nameId) override;
-    bool HasAttribute(std::string_view name) override;
-    ValueKind AttributeTypeById(int32_t nameId) override;
-    ValueKind AttributeType(std::string_view name) override;
-    XmlValue GetVarAttributeById(int32_t nameId, const XmlValue& defaultValue) override;
-    XmlValue GetVarAttribute(std::string_view name, const XmlValue& defaultValue) override;
-    void SetVarAttributeById(int32_t nameId, const XmlValue& value) override;
-    void SetVarAttribute(std::string_view name, const XmlValue& value) override;
-    std::string NeedAttributeById(int32_t nameId) override;
-    std::string NeedAttribute(std::string_view name) override;
-    std::string GetAttributeById(int32_t nameId, std::string_view defaultText) override;
-    std::string GetAttribute(std::string_view name, std::string_view defaultText) override;
-    void SetAttributeById(int32_t nameId, std::string_view text) override;
-    void SetAttribute(std::string_view name, std::string_view text) override;
-    bool GetBoolAttributeById(int32_t nameId, bool defaultValue) override;
-    bool GetBoolAttribute(std::string_view name, bool defaultValue) override;
-    void SetBoolAttributeById(int32_t nameId, bool value) override;
-    void SetBoolAttribute(std::string_view name, bool value) override;
-    int32_t GetIntAttributeById(int32_t nameId, int32_t defaultValue) override;
-    int32_t GetIntAttribute(std::string_view name, int32_t defaultValue) override;
-    void SetIntAttributeById(int32_t nameId, int32_t value) override;
-    void SetIntAttribute(std::string_view name, int32_t value) override;
-    XmlDateTime GetDateTimeAttributeById(int32_t nameId, XmlDateTime defaultValue) override;
-    XmlDateTime GetDateTimeAttribute(std::string_view name, XmlDateTime defaultValue) override;
-    void SetDateTimeAttributeById(int32_t nameId, XmlDateTime value) override;
-    void SetDateTimeAttribute(std::string_view name, XmlDateTime value) override;
-    double GetFloatAttributeById(int32_t nameId, double defaultValue) override;
-    double GetFloatAttribute(std::string_view name, double defaultValue) override;
-    void SetFloatAttributeById(int32_t nameId, double value) override;
-    void SetFloatAttribute(std::string_view name, double value) override;
-    int32_t GetHexAttribute(std::string_view name, int32_t defaultValue) override;
-    int32_t GetHexAttributeById(int32_t nameId, int32_t defaultValue) override;
-    void SetHexAttribute(std::string_view name, int32_t value, int32_t digits) override;
-    void SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits) override;
-    int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values, int32_t defaultValue) override;
-    int32_t GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue) override;
-    int32_t NeedEnumAttribute(std::string_view name, std::span<const std::string> values) override;
-    int32_t NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values) override;
-    XmlValue GetValue(std::string_view path) override;
-    void SetValue(std::string_view path, const XmlValue& value) override;
-    XmlPtr<IXmlElement> AsElement() override { return nullptr; }
-    XmlPtr<IXmlText> AsText() override { return nullptr; }
-    XmlPtr<IXmlCDATASection> AsCDATASection() override { return nullptr; }
-    XmlPtr<IXmlComment> AsComment() override { return nullptr; }
-    XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return nullptr; }
+    // ---- The operations of IXmlNode ----
+    // TXmlNodeOf hands them out; those that the kinds override are virtual here too.
+    XmlPtr<IXmlNameTable> NameTable();
+    std::string NodeName();
+    virtual int32_t NodeNameId() = 0;
+    virtual int32_t NodeType() = 0;
+    virtual std::string Text() = 0;
+    virtual void SetText(std::string_view text) = 0;
+    virtual ValueKind ValueType();
+    virtual XmlValue NodeValue();
+    virtual void SetNodeValue(const XmlValue& value);
+    std::string Xml();
+    XmlPtr<IXmlNode> CloneNode(bool deep);
+    XmlPtr<IXmlNode> ParentNode();
+    XmlPtr<IXmlDocument> OwnerDocument();
+    XmlPtr<IXmlNodeList> ChildNodes();
+    void AppendChild(const XmlPtr<IXmlNode>& node);
+    void InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild);
+    void ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& oldChild);
+    int32_t RemoveChild(const XmlPtr<IXmlNode>& node);
+    XmlPtr<IXmlElement> AppendElementById(int32_t nameId);
+    XmlPtr<IXmlElement> AppendElement(std::string_view name);
+    XmlPtr<IXmlText> AppendText(std::string_view text);
+    XmlPtr<IXmlCDATASection> AppendCDATA(std::string_view text);
+    XmlPtr<IXmlComment> AppendComment(std::string_view text);
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId, std::string_view data);
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target, std::string_view data);
+    std::string GetChildText(std::string_view name, std::string_view defaultText);
+    std::string GetChildTextById(int32_t nameId, std::string_view defaultText);
+    void SetChildText(std::string_view name, std::string_view text);
+    void SetChildTextById(int32_t nameId, std::string_view text);
+    XmlPtr<IXmlNode> NeedChildById(int32_t nameId);
+    XmlPtr<IXmlNode> NeedChild(std::string_view name);
+    XmlPtr<IXmlNode> EnsureChildById(int32_t nameId);
+    XmlPtr<IXmlNode> EnsureChild(std::string_view name);
+    void RemoveAllChildren();
+    XmlPtr<IXmlNodeList> SelectNodes(std::string_view name);
+    XmlPtr<IXmlNode> SelectSingleNode(std::string_view name);
+    XmlPtr<IXmlElement> FindElement(std::string_view name, std::string_view attrName, const XmlValue& attrValue);
+    int32_t AttrCount() { return AttrCount_; }
+    int32_t AttrNameId(int32_t index);
+    std::string AttrName(int32_t index);
+    void RemoveAttribute(std::string_view name);
+    void RemoveAttributeById(int32_t nameId);
+    void RemoveAllAttributes();
+    bool HasAttributeById(int32_t nameId);
+    bool HasAttribute(std::string_view name);
+    ValueKind AttributeTypeById(int32_t nameId);
+    ValueKind AttributeType(std::string_view name);
+    XmlValue GetVarAttributeById(int32_t nameId, const XmlValue& defaultValue);
+    XmlValue GetVarAttribute(std::string_view name, const XmlValue& defaultValue);
+    void SetVarAttributeById(int32_t nameId, const XmlValue& value);
+    void SetVarAttribute(std::string_view name, const XmlValue& value);
+    std::string NeedAttributeById(int32_t nameId);
+    std::string NeedAttribute(std::string_view name);
+    std::string GetAttributeById(int32_t nameId, std::string_view defaultText);
+    std::string GetAttribute(std::string_view name, std::string_view defaultText);
+    void SetAttributeById(int32_t nameId, std::string_view text);
+    void SetAttribute(std::string_view name, std::string_view text);
+    bool GetBoolAttributeById(int32_t nameId, bool defaultValue);
+    bool GetBoolAttribute(std::string_view name, bool defaultValue);
+    void SetBoolAttributeById(int32_t nameId, bool value);
+    void SetBoolAttribute(std::string_view name, bool value);
+    int32_t GetIntAttributeById(int32_t nameId, int32_t defaultValue);
+    int32_t GetIntAttribute(std::string_view name, int32_t defaultValue);
+    void SetIntAttributeById(int32_t nameId, int32_t value);
+    void SetIntAttribute(std::string_view name, int32_t value);
+    XmlDateTime GetDateTimeAttributeById(int32_t nameId, XmlDateTime defaultValue);
+    XmlDateTime GetDateTimeAttribute(std::string_view name, XmlDateTime defaultValue);
+    void SetDateTimeAttributeById(int32_t nameId, XmlDateTime value);
+    void SetDateTimeAttribute(std::string_view name, XmlDateTime value);
+    double GetFloatAttributeById(int32_t nameId, double defaultValue);
+    double GetFloatAttribute(std::string_view name, double defaultValue);
+    void SetFloatAttributeById(int32_t nameId, double value);
+    void SetFloatAttribute(std::string_view name, double value);
+    int32_t GetHexAttribute(std::string_view name, int32_t defaultValue);
+    int32_t GetHexAttributeById(int32_t nameId, int32_t defaultValue);
+    void SetHexAttribute(std::string_view name, int32_t value, int32_t digits);
+    void SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits);
+    int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values, int32_t defaultValue);
+    int32_t GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue);
+    int32_t NeedEnumAttribute(std::string_view name, std::span<const std::string> values);
+    int32_t NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values);
+    XmlValue GetValue(std::string_view path);
+    void SetValue(std::string_view path, const XmlValue& value);
+    virtual XmlPtr<IXmlElement> AsElement() { return nullptr; }
+    virtual XmlPtr<IXmlText> AsText() { return nullptr; }
+    virtual XmlPtr<IXmlCDATASection> AsCDATASection() { return nullptr; }
+    virtual XmlPtr<IXmlComment> AsComment() { return nullptr; }
+    virtual XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() { return nullptr; }
 
     // ---- Internal helpers ----
     // The node's own interface pointer (no count taken).
-    virtual IXmlNode* Intf() noexcept { return this; }
+    virtual IXmlNode* Intf() noexcept = 0;
     // The attribute record with the name id, or null.
     TXmlAttrData* FindAttr(int32_t nameId) noexcept;
     // Sets an attribute (appending it when new) to a copy of value.
@@ -573,14 +591,180 @@ private:
 };
 
 // ----------------------------------------------------------------------------
+// TXmlNodeOf
+// ----------------------------------------------------------------------------
+
+// A node of class TImpl (TXmlNode or one of its abstract kinds) handing out
+// TIntf: each operation of IXmlNode goes to TImpl's. The concrete kind
+// defines NodeNameId, NodeType and the two Text operations, which then stand
+// for both TXmlNode's and the interface's.
+template <class TIntf, class TImpl = TXmlNode>
+class TXmlNodeOf : public TXmlInterfaceOf<TIntf, TImpl> {
+public:
+    IXmlNode* Intf() noexcept final { return this; }
+
+    XmlPtr<IXmlNameTable> NameTable() override { return TImpl::NameTable(); }
+    std::string NodeName() override { return TImpl::NodeName(); }
+    ValueKind ValueType() override { return TImpl::ValueType(); }
+    XmlValue NodeValue() override { return TImpl::NodeValue(); }
+    void SetNodeValue(const XmlValue& value) override { TImpl::SetNodeValue(value); }
+    std::string Xml() override { return TImpl::Xml(); }
+    XmlPtr<IXmlNode> CloneNode(bool deep) override { return TImpl::CloneNode(deep); }
+    XmlPtr<IXmlNode> ParentNode() override { return TImpl::ParentNode(); }
+    XmlPtr<IXmlDocument> OwnerDocument() override { return TImpl::OwnerDocument(); }
+    XmlPtr<IXmlNodeList> ChildNodes() override { return TImpl::ChildNodes(); }
+    void AppendChild(const XmlPtr<IXmlNode>& node) override { TImpl::AppendChild(node); }
+    void InsertBefore(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& refChild) override {
+        TImpl::InsertBefore(newChild, refChild);
+    }
+    void ReplaceChild(const XmlPtr<IXmlNode>& newChild, const XmlPtr<IXmlNode>& oldChild) override {
+        TImpl::ReplaceChild(newChild, oldChild);
+    }
+    int32_t RemoveChild(const XmlPtr<IXmlNode>& node) override { return TImpl::RemoveChild(node); }
+    XmlPtr<IXmlElement> AppendElementById(int32_t nameId) override { return TImpl::AppendElementById(nameId); }
+    XmlPtr<IXmlElement> AppendElement(std::string_view name) override { return TImpl::AppendElement(name); }
+    XmlPtr<IXmlText> AppendText(std::string_view text) override { return TImpl::AppendText(text); }
+    XmlPtr<IXmlCDATASection> AppendCDATA(std::string_view text) override { return TImpl::AppendCDATA(text); }
+    XmlPtr<IXmlComment> AppendComment(std::string_view text) override { return TImpl::AppendComment(text); }
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstructionById(int32_t targetId,
+                                                                      std::string_view data) override {
+        return TImpl::AppendProcessingInstructionById(targetId, data);
+    }
+    XmlPtr<IXmlProcessingInstruction> AppendProcessingInstruction(std::string_view target,
+                                                                  std::string_view data) override {
+        return TImpl::AppendProcessingInstruction(target, data);
+    }
+    std::string GetChildText(std::string_view name, std::string_view defaultText) override {
+        return TImpl::GetChildText(name, defaultText);
+    }
+    std::string GetChildTextById(int32_t nameId, std::string_view defaultText) override {
+        return TImpl::GetChildTextById(nameId, defaultText);
+    }
+    void SetChildText(std::string_view name, std::string_view text) override { TImpl::SetChildText(name, text); }
+    void SetChildTextById(int32_t nameId, std::string_view text) override { TImpl::SetChildTextById(nameId, text); }
+    XmlPtr<IXmlNode> NeedChildById(int32_t nameId) override { return TImpl::NeedChildById(nameId); }
+    XmlPtr<IXmlNode> NeedChild(std::string_view name) override { return TImpl::NeedChild(name); }
+    XmlPtr<IXmlNode> EnsureChildById(int32_t nameId) override { return TImpl::EnsureChildById(nameId); }
+    XmlPtr<IXmlNode> EnsureChild(std::string_view name) override { return TImpl::EnsureChild(name); }
+    void RemoveAllChildren() override { TImpl::RemoveAllChildren(); }
+    XmlPtr<IXmlNodeList> SelectNodes(std::string_view name) override { return TImpl::SelectNodes(name); }
+    XmlPtr<IXmlNode> SelectSingleNode(std::string_view name) override { return TImpl::SelectSingleNode(name); }
+    XmlPtr<IXmlElement> FindElement(std::string_view name, std::string_view attrName,
+                                    const XmlValue& attrValue) override {
+        return TImpl::FindElement(name, attrName, attrValue);
+    }
+    int32_t AttrCount() override { return TImpl::AttrCount(); }
+    int32_t AttrNameId(int32_t index) override { return TImpl::AttrNameId(index); }
+    std::string AttrName(int32_t index) override { return TImpl::AttrName(index); }
+    void RemoveAttribute(std::string_view name) override { TImpl::RemoveAttribute(name); }
+    void RemoveAttributeById(int32_t nameId) override { TImpl::RemoveAttributeById(nameId); }
+    void RemoveAllAttributes() override { TImpl::RemoveAllAttributes(); }
+    bool HasAttributeById(int32_t nameId) override { return TImpl::HasAttributeById(nameId); }
+    bool HasAttribute(std::string_view name) override { return TImpl::HasAttribute(name); }
+    ValueKind AttributeTypeById(int32_t nameId) override { return TImpl::AttributeTypeById(nameId); }
+    ValueKind AttributeType(std::string_view name) override { return TImpl::AttributeType(name); }
+    XmlValue GetVarAttributeById(int32_t nameId, const XmlValue& defaultValue) override {
+        return TImpl::GetVarAttributeById(nameId, defaultValue);
+    }
+    XmlValue GetVarAttribute(std::string_view name, const XmlValue& defaultValue) override {
+        return TImpl::GetVarAttribute(name, defaultValue);
+    }
+    void SetVarAttributeById(int32_t nameId, const XmlValue& value) override {
+        TImpl::SetVarAttributeById(nameId, value);
+    }
+    void SetVarAttribute(std::string_view name, const XmlValue& value) override { TImpl::SetVarAttribute(name, value); }
+    std::string NeedAttributeById(int32_t nameId) override { return TImpl::NeedAttributeById(nameId); }
+    std::string NeedAttribute(std::string_view name) override { return TImpl::NeedAttribute(name); }
+    std::string GetAttributeById(int32_t nameId, std::string_view defaultText) override {
+        return TImpl::GetAttributeById(nameId, defaultText);
+    }
+    std::string GetAttribute(std::string_view name, std::string_view defaultText) override {
+        return TImpl::GetAttribute(name, defaultText);
+    }
+    void SetAttributeById(int32_t nameId, std::string_view text) override { TImpl::SetAttributeById(nameId, text); }
+    void SetAttribute(std::string_view name, std::string_view text) override { TImpl::SetAttribute(name, text); }
+    bool GetBoolAttributeById(int32_t nameId, bool defaultValue) override {
+        return TImpl::GetBoolAttributeById(nameId, defaultValue);
+    }
+    bool GetBoolAttribute(std::string_view name, bool defaultValue) override {
+        return TImpl::GetBoolAttribute(name, defaultValue);
+    }
+    void SetBoolAttributeById(int32_t nameId, bool value) override { TImpl::SetBoolAttributeById(nameId, value); }
+    void SetBoolAttribute(std::string_view name, bool value) override { TImpl::SetBoolAttribute(name, value); }
+    int32_t GetIntAttributeById(int32_t nameId, int32_t defaultValue) override {
+        return TImpl::GetIntAttributeById(nameId, defaultValue);
+    }
+    int32_t GetIntAttribute(std::string_view name, int32_t defaultValue) override {
+        return TImpl::GetIntAttribute(name, defaultValue);
+    }
+    void SetIntAttributeById(int32_t nameId, int32_t value) override { TImpl::SetIntAttributeById(nameId, value); }
+    void SetIntAttribute(std::string_view name, int32_t value) override { TImpl::SetIntAttribute(name, value); }
+    XmlDateTime GetDateTimeAttributeById(int32_t nameId, XmlDateTime defaultValue) override {
+        return TImpl::GetDateTimeAttributeById(nameId, defaultValue);
+    }
+    XmlDateTime GetDateTimeAttribute(std::string_view name, XmlDateTime defaultValue) override {
+        return TImpl::GetDateTimeAttribute(name, defaultValue);
+    }
+    void SetDateTimeAttributeById(int32_t nameId, XmlDateTime value) override {
+        TImpl::SetDateTimeAttributeById(nameId, value);
+    }
+    void SetDateTimeAttribute(std::string_view name, XmlDateTime value) override {
+        TImpl::SetDateTimeAttribute(name, value);
+    }
+    double GetFloatAttributeById(int32_t nameId, double defaultValue) override {
+        return TImpl::GetFloatAttributeById(nameId, defaultValue);
+    }
+    double GetFloatAttribute(std::string_view name, double defaultValue) override {
+        return TImpl::GetFloatAttribute(name, defaultValue);
+    }
+    void SetFloatAttributeById(int32_t nameId, double value) override { TImpl::SetFloatAttributeById(nameId, value); }
+    void SetFloatAttribute(std::string_view name, double value) override { TImpl::SetFloatAttribute(name, value); }
+    int32_t GetHexAttribute(std::string_view name, int32_t defaultValue) override {
+        return TImpl::GetHexAttribute(name, defaultValue);
+    }
+    int32_t GetHexAttributeById(int32_t nameId, int32_t defaultValue) override {
+        return TImpl::GetHexAttributeById(nameId, defaultValue);
+    }
+    void SetHexAttribute(std::string_view name, int32_t value, int32_t digits) override {
+        TImpl::SetHexAttribute(name, value, digits);
+    }
+    void SetHexAttributeById(int32_t nameId, int32_t value, int32_t digits) override {
+        TImpl::SetHexAttributeById(nameId, value, digits);
+    }
+    int32_t GetEnumAttribute(std::string_view name, std::span<const std::string> values,
+                             int32_t defaultValue) override {
+        return TImpl::GetEnumAttribute(name, values, defaultValue);
+    }
+    int32_t GetEnumAttributeById(int32_t nameId, std::span<const std::string> values, int32_t defaultValue) override {
+        return TImpl::GetEnumAttributeById(nameId, values, defaultValue);
+    }
+    int32_t NeedEnumAttribute(std::string_view name, std::span<const std::string> values) override {
+        return TImpl::NeedEnumAttribute(name, values);
+    }
+    int32_t NeedEnumAttributeById(int32_t nameId, std::span<const std::string> values) override {
+        return TImpl::NeedEnumAttributeById(nameId, values);
+    }
+    XmlValue GetValue(std::string_view path) override { return TImpl::GetValue(path); }
+    void SetValue(std::string_view path, const XmlValue& value) override { TImpl::SetValue(path, value); }
+    XmlPtr<IXmlElement> AsElement() override { return TImpl::AsElement(); }
+    XmlPtr<IXmlText> AsText() override { return TImpl::AsText(); }
+    XmlPtr<IXmlCDATASection> AsCDATASection() override { return TImpl::AsCDATASection(); }
+    XmlPtr<IXmlComment> AsComment() override { return TImpl::AsComment(); }
+    XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return TImpl::AsProcessingInstruction(); }
+
+protected:
+    using TXmlInterfaceOf<TIntf, TImpl>::TXmlInterfaceOf;
+};
+
+// ----------------------------------------------------------------------------
 // TXmlElement
 // ----------------------------------------------------------------------------
 
 // An element: name id, stored value, attributes and children.
-class TXmlElement final : public TXmlNode, public IXmlElement {
+class TXmlElement final : public TXmlNodeOf<IXmlElement> {
 public:
     // A new element with the name id in the table.
-    TXmlElement(TXmlNameTable& table, int32_t nameId) noexcept : TXmlNode(table), NameId(nameId) {}
+    TXmlElement(TXmlNameTable& table, int32_t nameId) noexcept : TXmlNodeOf(table), NameId(nameId) {}
 
     int32_t NameId;
     XmlValue StoredValue;
@@ -597,7 +781,6 @@ public:
     void SetCDATA(std::string_view text) override;
     void SetBinaryData(const void* buffer, int32_t size, int32_t lineLength) override;
     std::string BinaryData() override;
-    IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow(TXmlArena* arena) override;
 
 protected:
@@ -613,10 +796,10 @@ private:
 // ----------------------------------------------------------------------------
 
 // A text node holding a typed value.
-class TXmlText final : public TXmlNode, public IXmlText {
+class TXmlText final : public TXmlNodeOf<IXmlText> {
 public:
     // A new text node with the value (whose bytes lie in the node's arena).
-    TXmlText(TXmlNameTable& table, XmlValue value) noexcept : TXmlNode(table), Value(std::move(value)) {}
+    TXmlText(TXmlNameTable& table, XmlValue value) noexcept : TXmlNodeOf(table), Value(std::move(value)) {}
 
     XmlValue Value;
 
@@ -628,7 +811,6 @@ public:
     XmlValue NodeValue() override { return Value; }
     void SetNodeValue(const XmlValue& value) override;
     XmlPtr<IXmlText> AsText() override { return this; }
-    IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow(TXmlArena* arena) override;
 
 protected:
@@ -670,7 +852,7 @@ private:
 // ----------------------------------------------------------------------------
 
 // The common part of CDATA sections and comments: a plain text.
-class TXmlCharacterData : public TXmlNode, public virtual IXmlCharacterData {
+class TXmlCharacterData : public TXmlNode {
 public:
     TNodeString Data;
 
@@ -683,15 +865,16 @@ protected:
 };
 
 // A CDATA section.
-class TXmlCDATASection final : public TXmlCharacterData, public IXmlCDATASection {
+class TXmlCDATASection final : public TXmlNodeOf<IXmlCDATASection, TXmlCharacterData> {
 public:
     // A new section with the text (a String value of the node's arena).
-    TXmlCDATASection(TXmlNameTable& table, XmlValue text) noexcept : TXmlCharacterData(table, std::move(text)) {}
+    TXmlCDATASection(TXmlNameTable& table, XmlValue text) noexcept : TXmlNodeOf(table, std::move(text)) {}
 
     int32_t NodeNameId() override { return NameTableObj->CDataId; }
+    std::string Text() override { return TXmlCharacterData::Text(); }
+    void SetText(std::string_view text) override { TXmlCharacterData::SetText(text); }
     int32_t NodeType() override { return CDATA_SECTION_NODE; }
     XmlPtr<IXmlCDATASection> AsCDATASection() override { return this; }
-    IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow(TXmlArena* arena) override;
 
 protected:
@@ -699,15 +882,16 @@ protected:
 };
 
 // A comment.
-class TXmlComment final : public TXmlCharacterData, public IXmlComment {
+class TXmlComment final : public TXmlNodeOf<IXmlComment, TXmlCharacterData> {
 public:
     // A new comment with the text (a String value of the node's arena).
-    TXmlComment(TXmlNameTable& table, XmlValue text) noexcept : TXmlCharacterData(table, std::move(text)) {}
+    TXmlComment(TXmlNameTable& table, XmlValue text) noexcept : TXmlNodeOf(table, std::move(text)) {}
 
     int32_t NodeNameId() override { return NameTableObj->CommentId; }
+    std::string Text() override { return TXmlCharacterData::Text(); }
+    void SetText(std::string_view text) override { TXmlCharacterData::SetText(text); }
     int32_t NodeType() override { return COMMENT_NODE; }
     XmlPtr<IXmlComment> AsComment() override { return this; }
-    IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow(TXmlArena* arena) override;
 
 protected:
@@ -720,12 +904,12 @@ protected:
 
 // A processing instruction: target id and data text, or attributes for a
 // declaration that was read.
-class TXmlProcessingInstruction final : public TXmlNode, public IXmlProcessingInstruction {
+class TXmlProcessingInstruction final : public TXmlNodeOf<IXmlProcessingInstruction> {
 public:
     // A new instruction with the target id and data text (a String value of
     // the node's arena).
     TXmlProcessingInstruction(TXmlNameTable& table, int32_t targetId, XmlValue data) noexcept
-        : TXmlNode(table), TargetId(targetId), Data(std::move(data)) {}
+        : TXmlNodeOf(table), TargetId(targetId), Data(std::move(data)) {}
 
     int32_t TargetId;
     TNodeString Data;
@@ -736,7 +920,6 @@ public:
     std::string Text() override { return std::string(Data.View()); }
     void SetText(std::string_view text) override;
     XmlPtr<IXmlProcessingInstruction> AsProcessingInstruction() override { return this; }
-    IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow(TXmlArena* arena) override;
 
 protected:
@@ -750,10 +933,10 @@ protected:
 
 // A document: the root of a tree. It lies on the heap and owns the arena of
 // its content, which a load replaces whole.
-class TXmlDocument final : public TXmlNode, public IXmlDocument {
+class TXmlDocument final : public TXmlNodeOf<IXmlDocument> {
 public:
     // A new, empty document on the table.
-    explicit TXmlDocument(TXmlNameTable& table) noexcept : TXmlNode(table) { table.AddRef(); }
+    explicit TXmlDocument(TXmlNameTable& table) noexcept : TXmlNodeOf(table) { table.AddRef(); }
     ~TXmlDocument() override;
 
     bool KeepWhitespace_ = DefaultKeepWhitespace;
@@ -762,7 +945,6 @@ public:
     int32_t NodeType() override { return DOCUMENT_NODE; }
     std::string Text() override { return JoinedChildText(); }
     void SetText(std::string_view text) override;
-    IXmlNode* Intf() noexcept override { return this; }
     TXmlNode* CloneShallow(TXmlArena* arena) override;
     TXmlDocument* DocumentObject() noexcept override { return this; }
     TXmlArena& CreationArena() override;

@@ -85,7 +85,7 @@ protected:
 // A table of interned names: each distinct name gets the next id from 0, for
 // the life of the table. Every table starts with "#text", "#cdata-section",
 // "#comment", "#document" and "xml" (ids 0 to 4).
-class ANSIXML_EXPORT IXmlNameTable : public virtual IXmlBase {
+class ANSIXML_EXPORT IXmlNameTable : public IXmlBase {
 public:
     // The id of name, which is interned when new; -1 for the empty name.
     virtual int32_t NameToId(std::string_view name) = 0;
@@ -102,7 +102,7 @@ protected:
 
 // A node's child list (ChildNodes, which follows every change of the
 // children) or a selection (SelectNodes, which holds the nodes it found).
-class ANSIXML_EXPORT IXmlNodeList : public virtual IXmlBase {
+class ANSIXML_EXPORT IXmlNodeList : public IXmlBase {
 public:
     // The number of nodes, and the node at an index from 0 to Count - 1 (any
     // other index fails with "Ошибка получения элемента списка: индекс
@@ -123,7 +123,7 @@ protected:
 // Any node of a document tree. Every kind has every operation; those that a
 // kind has no use for (attributes of a text node, children of a comment) work
 // on storage that the writers leave out.
-class ANSIXML_EXPORT IXmlNode : public virtual IXmlBase {
+class ANSIXML_EXPORT IXmlNode : public IXmlBase {
 public:
     // ---- Name and kind ----
 
@@ -359,27 +359,27 @@ protected:
 // The kinds that add no operation: a CDATA section or comment (character
 // data), a text node, a CDATA section, a comment, a processing instruction
 // (the XML declaration among them).
-class ANSIXML_EXPORT IXmlCharacterData : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlCharacterData : public IXmlNode {
 protected:
     ~IXmlCharacterData() = default;
 };
 
-class ANSIXML_EXPORT IXmlText : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlText : public IXmlNode {
 protected:
     ~IXmlText() = default;
 };
 
-class ANSIXML_EXPORT IXmlCDATASection : public virtual IXmlCharacterData {
+class ANSIXML_EXPORT IXmlCDATASection : public IXmlCharacterData {
 protected:
     ~IXmlCDATASection() = default;
 };
 
-class ANSIXML_EXPORT IXmlComment : public virtual IXmlCharacterData {
+class ANSIXML_EXPORT IXmlComment : public IXmlCharacterData {
 protected:
     ~IXmlComment() = default;
 };
 
-class ANSIXML_EXPORT IXmlProcessingInstruction : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlProcessingInstruction : public IXmlNode {
 protected:
     ~IXmlProcessingInstruction() = default;
 };
@@ -389,7 +389,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // An element.
-class ANSIXML_EXPORT IXmlElement : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlElement : public IXmlNode {
 public:
     // Replaces the text and CDATA children, the others staying, by CDATA
     // sections at the end that hold text, cut so that none holds "]]>".
@@ -411,7 +411,7 @@ protected:
 // ----------------------------------------------------------------------------
 
 // A document: the root of a tree and the factory of its nodes.
-class ANSIXML_EXPORT IXmlDocument : public virtual IXmlNode {
+class ANSIXML_EXPORT IXmlDocument : public IXmlNode {
 public:
     // ---- Content ----
 
