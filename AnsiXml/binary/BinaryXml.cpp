@@ -503,7 +503,7 @@ public:
             if (node->NameTableObj != &Table_) {
                 Of(*node, const_cast<TXmlNode*>(node)->NodeNameId());
                 for (int32_t i = 0; i < node->AttrCount_; ++i)
-                    Of(*node, node->Attrs_[i].NameId);
+                    Of(*node, node->Attrs()[i].NameId);
             }
             for (int32_t i = 0; i < node->ChildCount(); ++i)
                 stack.push_back(node->ChildAt(i));
@@ -541,8 +541,8 @@ public:
     bool Enter(const TXmlElement& element, const TState& parent, TState& own) {
         if (parent.Depth >= MaxNestingDepth) RaiseXmlError(TooDeep);
         WriteType(ELEMENT_NODE);
-        Writer_.WritePackedInt(Ids_.Of(element, element.NameId));
-        Writer_.WriteValue(element.HasChildren() ? XmlValue() : element.StoredValue);
+        Writer_.WritePackedInt(Ids_.Of(element, element.Store_.OwnNameId));
+        Writer_.WriteValue(element.HasChildren() ? XmlValue() : element.StoredValue());
         own.Depth = parent.Depth + 1;
         WriteBody(element, own.Depth);
         return element.HasChildren();
@@ -550,7 +550,7 @@ public:
 
     bool Enter(const TXmlProcessingInstruction& instruction, const TState& parent, TState& own) {
         WriteType(PROCESSING_INSTRUCTION_NODE);
-        Writer_.WritePackedInt(Ids_.Of(instruction, instruction.TargetId));
+        Writer_.WritePackedInt(Ids_.Of(instruction, instruction.Store_.OwnNameId));
         Writer_.WriteOptionString(instruction.Data);
         own.Depth = parent.Depth + 1;
         WriteBody(instruction, own.Depth);
@@ -589,9 +589,10 @@ private:
     void WriteBody(const TXmlNode& node, int32_t depth) {
         if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);
         Writer_.WritePackedInt(node.AttrCount_);
+        const TXmlAttrData* attrs = node.Attrs();
         for (int32_t i = 0; i < node.AttrCount_; ++i) {
-            Writer_.WritePackedInt(Ids_.Of(node, node.Attrs_[i].NameId));
-            Writer_.WriteValue(node.Attrs_[i].Value);
+            Writer_.WritePackedInt(Ids_.Of(node, attrs[i].NameId));
+            Writer_.WriteValue(attrs[i].Value);
         }
         Writer_.WritePackedInt(node.ChildCount());
     }
@@ -662,8 +663,10 @@ private:
         const int32_t room = Reader_.Room(count, MinAttrBytes);
         if (arena != nullptr && room > 0) {
             // A node just made in the arena holds no records: cut them at once.
-            node.Attrs_ = static_cast<TXmlAttrData*>(arena->Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(room)));
-            node.AttrCapacity_ = room;
+            TXmlNodeStore& store = node.NeedStore();
+            store.Attrs_ =
+                static_cast<TXmlAttrData*>(arena->Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(room)));
+            store.AttrCapacity_ = room;
         } else {
             node.ReserveAttrs(room);
         }
@@ -694,8 +697,9 @@ private:
     // Appends an attribute of a name that node does not hold, into room
     // made for it, with the Empty value for the caller to write in place.
     TXmlAttrData& NewAttribute(TXmlNode& node, int32_t nameId) {
-        if (node.AttrCount_ == node.AttrCapacity_) node.ReserveAttrs(GrowCapacity(node.AttrCapacity_));
-        return *new (&node.Attrs_[node.AttrCount_]) TXmlAttrData{nameId, XmlValue()};
+        TXmlNodeStore& store = node.NeedStore();
+        if (node.AttrCount_ == store.AttrCapacity_) node.ReserveAttrs(GrowCapacity(store.AttrCapacity_));
+        return *new (&store.Attrs_[node.AttrCount_]) TXmlAttrData{nameId, XmlValue()};
     }
 
     // Counts an attribute of NewAttribute whose value has been read.
@@ -715,7 +719,7 @@ private:
         if (held >= 0) {
             XmlValue value;
             Reader_.ReadValue(value, arena);
-            node.Attrs_[held].Value = std::move(value);
+            node.Attrs()[held].Value = std::move(value);
             return;
         }
         TXmlAttrData& attr = NewAttribute(node, nameId);
@@ -739,9 +743,9 @@ private:
     // until it stops.
     int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, uint64_t& names, TXmlArena& arena) {
         uint64_t bits = names;
-        TXmlAttrData* const records = node.Attrs_;
+        TXmlAttrData* const records = node.Attrs();
         const int32_t first = node.AttrCount_;
-        const int32_t last = first + std::min(count, node.AttrCapacity_ - first);
+        const int32_t last = first + std::min(count, node.AttrCapacity() - first);
         int32_t held = first;
         const unsigned char* cur = Reader_.Cursor();
         const unsigned char* const end = Reader_.WindowEnd();
@@ -825,7 +829,9 @@ private:
         const int32_t nameId = ReadNameId();
         auto* element = MakeObject<TXmlElement>(Arena_, Names_, nameId);
         Append(list, own, element);
-        Reader_.ReadValue(element->StoredValue, Arena_);
+        XmlValue stored;
+        Reader_.ReadValue(stored, Arena_);
+        if (!stored.IsEmpty()) element->NeedStoredValue() = std::move(stored);
         ReadBody(*element, depth);
     }
 
@@ -840,8 +846,9 @@ private:
 
     // The record of node holding nameId, or -1.
     static int32_t Find(const TXmlNode& node, int32_t nameId) noexcept {
+        const TXmlAttrData* attrs = node.Attrs();
         for (int32_t i = 0; i < node.AttrCount_; ++i) {
-            if (node.Attrs_[i].NameId == nameId) return i;
+            if (attrs[i].NameId == nameId) return i;
         }
         return -1;
     }

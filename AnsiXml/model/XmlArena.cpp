@@ -41,6 +41,7 @@ void TXmlArena::Free() noexcept {
             object->Finalise();
         delete finalise;
     }
+    delete SideRecords_;  // after finalising, which may read the records
     for (TXmlNameTable* table : Tables_)
         table->Release();
     for (TLargeHead* large = Large_; large != nullptr;) {
@@ -181,6 +182,37 @@ void TXmlArena::UseTable(TXmlNameTable& table) {
     Tables_.push_back(&table);
     table.AddRef();
     LastTable_ = &table;
+}
+
+// ---- Records beside objects ---------------------------------------------------
+
+void* TXmlArena::MakeSideRecord(const void* object, size_t bytes) {
+    void* record = Allocate(bytes);
+    std::memset(record, 0, bytes);
+    std::lock_guard<std::mutex> lock(Lock_);
+    if (SideRecords_ == nullptr) SideRecords_ = new std::unordered_map<const void*, void*>;
+    SideRecords_->emplace(object, record);
+    return record;
+}
+
+void* TXmlArena::FindSideRecord(const void* object) noexcept {
+    std::lock_guard<std::mutex> lock(Lock_);
+    if (SideRecords_ == nullptr) return nullptr;
+    auto found = SideRecords_->find(object);
+    return found != SideRecords_->end() ? found->second : nullptr;
+}
+
+void TXmlArena::ForgetSideRecord(const void* object, size_t bytes) noexcept {
+    void* record = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Lock_);
+        if (SideRecords_ == nullptr) return;
+        auto found = SideRecords_->find(object);
+        if (found == SideRecords_->end()) return;
+        record = found->second;
+        SideRecords_->erase(found);
+    }
+    Forget(record, bytes);
 }
 
 // ---- Finalising ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -162,6 +163,16 @@ public:
         Free();
     }
 
+    // ---- Records beside objects ----
+    // A record of bytes, zero-filled, that object keeps beside itself in
+    // the arena (the store of a leaf node, model/XmlNodes.h); std::bad_alloc
+    // leaves nothing made.
+    void* MakeSideRecord(const void* object, size_t bytes);
+    // The record of object, or null.
+    void* FindSideRecord(const void* object) noexcept;
+    // Forgets the record of object as it goes.
+    void ForgetSideRecord(const void* object, size_t bytes) noexcept;
+
     // ---- Finalising ----
     // Lists object among those to finalise when the arena goes whole (it
     // holds memory or links outside the arena); std::bad_alloc leaves it out.
@@ -206,6 +217,9 @@ private:
     // list to finalise and the large blocks are changed under this lock.
     std::mutex Lock_;
     std::unordered_set<TXmlBase*>* Finalise_ = nullptr;
+    // The records beside objects, by object (under the lock too: a lookup
+    // may meet an object of the arena going on another thread).
+    std::unordered_map<const void*, void*>* SideRecords_ = nullptr;
 };
 
 // The arena an object of an arena lies in, from the head of its page.

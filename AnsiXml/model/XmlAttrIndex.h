@@ -29,23 +29,26 @@ public:
     // Gives a node just made in arena, which holds no attributes yet, room
     // for count of them, cut right after it (as ReserveAttrs does, without
     // its calls).
-    static void Reserve(TXmlNode& node, TXmlArena& arena, int32_t count) {
-        node.Attrs_ = static_cast<TXmlAttrData*>(arena.Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(count)));
-        node.AttrCapacity_ = count;
+    static void Reserve(TXmlBranch& node, TXmlArena& arena, int32_t count) {
+        node.Store_.Attrs_ =
+            static_cast<TXmlAttrData*>(arena.Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(count)));
+        node.Store_.AttrCapacity_ = count;
     }
     // Sets an attribute of the node begun, taking over value. The usual
     // case, a name among the first few with room reserved and a value of
     // the node's arena, is done here without a call.
     void Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
         const int32_t count = node.AttrCount_;
-        if (count < ScannedAttrs && count < node.AttrCapacity_ && !TXmlArena::OwnsHeap(value)) {
+        const TXmlNodeStore* store = node.Store();
+        if (store != nullptr && count < ScannedAttrs && count < store->AttrCapacity_ && !TXmlArena::OwnsHeap(value)) {
+            TXmlAttrData* attrs = store->Attrs_;
             for (int32_t i = 0; i < count; ++i) {
-                if (node.Attrs_[i].NameId == nameId) {
-                    node.Attrs_[i].Value = std::move(value);
+                if (attrs[i].NameId == nameId) {
+                    attrs[i].Value = std::move(value);
                     return;
                 }
             }
-            new (&node.Attrs_[count]) TXmlAttrData{nameId, std::move(value)};
+            new (&attrs[count]) TXmlAttrData{nameId, std::move(value)};
             node.AttrCount_ = count + 1;
             return;
         }
@@ -86,11 +89,13 @@ public:
     // without a call.
     XmlValue* Fresh(TXmlNode& node, int32_t nameId) {
         const int32_t count = node.AttrCount_;
-        if (count < ScannedAttrs && count < node.AttrCapacity_) {
+        const TXmlNodeStore* store = node.Store();
+        if (store != nullptr && count < ScannedAttrs && count < store->AttrCapacity_) {
+            TXmlAttrData* attrs = store->Attrs_;
             for (int32_t i = 0; i < count; ++i) {
-                if (node.Attrs_[i].NameId == nameId) return nullptr;
+                if (attrs[i].NameId == nameId) return nullptr;
             }
-            TXmlAttrData* record = new (&node.Attrs_[count]) TXmlAttrData{nameId, XmlValue()};
+            TXmlAttrData* record = new (&attrs[count]) TXmlAttrData{nameId, XmlValue()};
             node.AttrCount_ = count + 1;
             return &record->Value;
         }

@@ -15,43 +15,46 @@ namespace AnsiXml {
 // ---- Storage ------------------------------------------------------------------
 
 TXmlAttrData* TXmlNode::FindAttr(int32_t nameId) noexcept {
+    TXmlAttrData* attrs = Attrs();
     for (int32_t i = 0; i < AttrCount_; ++i) {
-        if (Attrs_[i].NameId == nameId) return &Attrs_[i];
+        if (attrs[i].NameId == nameId) return &attrs[i];
     }
     return nullptr;
 }
 
 // Values are relocatable byte for byte, so records move with memcpy.
 void TXmlNode::GrowAttrs() {
-    ResizeAttrs(GrowCapacity(AttrCapacity_));
+    ResizeAttrs(GrowCapacity(AttrCapacity()));
 }
 
 void TXmlNode::ReserveAttrs(int32_t capacity) {
-    if (capacity > AttrCapacity_) ResizeAttrs(capacity);
+    if (capacity > AttrCapacity()) ResizeAttrs(capacity);
 }
 
 // Records that are the last memory cut from the node's arena grow in place.
 void TXmlNode::ResizeAttrs(int32_t capacity) {
+    TXmlNodeStore& store = NeedStore();
     const size_t bytes = sizeof(TXmlAttrData) * static_cast<size_t>(capacity);
-    if (InArena() &&
-        ArenaOf(this).ResizeLast(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_), bytes)) {
-        AttrCapacity_ = capacity;
+    if (InArena() && ArenaOf(this).ResizeLast(store.Attrs_,
+                                              sizeof(TXmlAttrData) * static_cast<size_t>(store.AttrCapacity_), bytes)) {
+        store.AttrCapacity_ = capacity;
         return;
     }
     void* attrs = AllocateMemory(bytes);
     if (AttrCount_ > 0)
-        std::memcpy(attrs, static_cast<void*>(Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
-    FreeMemory(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
-    Attrs_ = static_cast<TXmlAttrData*>(attrs);
-    AttrCapacity_ = capacity;
+        std::memcpy(attrs, static_cast<void*>(store.Attrs_), sizeof(TXmlAttrData) * static_cast<size_t>(AttrCount_));
+    FreeMemory(store.Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(store.AttrCapacity_));
+    store.Attrs_ = static_cast<TXmlAttrData*>(attrs);
+    store.AttrCapacity_ = capacity;
 }
 
 void TXmlNode::FitAttrs() noexcept {
-    if (!InArena() || AttrCapacity_ == AttrCount_) return;
+    TXmlNodeStore* store = Store();
+    if (!InArena() || store == nullptr || store->AttrCapacity_ == AttrCount_) return;
     const auto size = [](int32_t count) { return sizeof(TXmlAttrData) * static_cast<size_t>(count); };
-    if (!ArenaOf(this).ResizeLast(Attrs_, size(AttrCapacity_), size(AttrCount_))) return;
-    AttrCapacity_ = AttrCount_;
-    if (AttrCount_ == 0) Attrs_ = nullptr;  // its room is the arena's again
+    if (!ArenaOf(this).ResizeLast(store->Attrs_, size(store->AttrCapacity_), size(AttrCount_))) return;
+    store->AttrCapacity_ = AttrCount_;
+    if (AttrCount_ == 0) store->Attrs_ = nullptr;  // its room is the arena's again
 }
 
 // A value that owns heap memory lists the node to be finalised first.
@@ -70,8 +73,8 @@ void TXmlNode::SetAttr(int32_t nameId, XmlValue&& value) {
 }
 
 void TXmlNode::AppendAttr(int32_t nameId, XmlValue&& value) {
-    if (AttrCount_ == AttrCapacity_) GrowAttrs();
-    new (&Attrs_[AttrCount_]) TXmlAttrData{nameId, std::move(value)};
+    if (AttrCount_ == AttrCapacity()) GrowAttrs();
+    new (&Attrs()[AttrCount_]) TXmlAttrData{nameId, std::move(value)};
     ++AttrCount_;
 }
 
@@ -79,14 +82,15 @@ void TXmlNode::RemoveAttr(int32_t nameId) noexcept {
     TXmlAttrData* attr = FindAttr(nameId);
     if (attr == nullptr) return;
     attr->~TXmlAttrData();
-    TXmlAttrData* last = Attrs_ + AttrCount_ - 1;
+    TXmlAttrData* last = Attrs() + AttrCount_ - 1;
     std::memmove(static_cast<void*>(attr), attr + 1, sizeof(TXmlAttrData) * static_cast<size_t>(last - attr));
     --AttrCount_;
 }
 
 void TXmlNode::RemoveAllAttributes() {
+    TXmlAttrData* attrs = Attrs();
     for (int32_t i = 0; i < AttrCount_; ++i)
-        Attrs_[i].~TXmlAttrData();
+        attrs[i].~TXmlAttrData();
     AttrCount_ = 0;
 }
 
@@ -102,7 +106,7 @@ void TXmlAttrIndex::SetAny(TXmlNode& node, int32_t nameId, XmlValue&& value) {
     size_t i = Home(nameId);
     for (; Slots_[i].Round == Round_; i = (i + 1) & mask) {
         if (Slots_[i].NameId == nameId) {
-            node.Attrs_[Slots_[i].Index].Value = std::move(value);
+            node.Attrs()[Slots_[i].Index].Value = std::move(value);
             return;
         }
     }
@@ -115,7 +119,7 @@ XmlValue* TXmlAttrIndex::FreshAny(TXmlNode& node, int32_t nameId) {
     if (node.AttrCount_ < ScannedAttrs) {
         if (node.FindAttr(nameId) != nullptr) return nullptr;
         node.AppendAttr(nameId, XmlValue());
-        return &node.Attrs_[node.AttrCount_ - 1].Value;
+        return &node.Attrs()[node.AttrCount_ - 1].Value;
     }
     if (!Built_ || Used_ != static_cast<size_t>(node.AttrCount_) || (Used_ + 1) * 2 > Slots_.size()) Rebuild(node);
     const size_t mask = Slots_.size() - 1;
@@ -126,7 +130,7 @@ XmlValue* TXmlAttrIndex::FreshAny(TXmlNode& node, int32_t nameId) {
     node.AppendAttr(nameId, XmlValue());
     Slots_[i] = {Round_, nameId, node.AttrCount_ - 1};
     ++Used_;
-    return &node.Attrs_[node.AttrCount_ - 1].Value;
+    return &node.Attrs()[node.AttrCount_ - 1].Value;
 }
 
 void TXmlAttrIndex::Rebuild(const TXmlNode& node) {
@@ -143,11 +147,12 @@ void TXmlAttrIndex::Rebuild(const TXmlNode& node) {
     }
     Shift_ = 32 - std::countr_zero(size);
     const size_t mask = size - 1;
+    const TXmlAttrData* attrs = node.Attrs();
     for (int32_t index = 0; index < node.AttrCount_; ++index) {
-        size_t i = Home(node.Attrs_[index].NameId);
+        size_t i = Home(attrs[index].NameId);
         while (Slots_[i].Round == Round_)
             i = (i + 1) & mask;
-        Slots_[i] = {Round_, node.Attrs_[index].NameId, index};
+        Slots_[i] = {Round_, attrs[index].NameId, index};
     }
     Used_ = static_cast<size_t>(node.AttrCount_);
     Built_ = true;
@@ -157,7 +162,7 @@ void TXmlAttrIndex::Rebuild(const TXmlNode& node) {
 
 int32_t TXmlNode::AttrNameId(int32_t index) {
     if (index < 0 || index >= AttrCount_) RaiseXmlError("Ошибка получения атрибута: индекс выходит за пределы");
-    return Attrs_[index].NameId;
+    return Attrs()[index].NameId;
 }
 
 std::string TXmlNode::AttrName(int32_t index) {

@@ -18,21 +18,21 @@ void TXmlBase::ReleaseLinkFrom(const TXmlArena* holder) noexcept {
             arena.ReleaseOutside();
             return;
         }
-        if (RefCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if ((State_.fetch_sub(1, std::memory_order_acq_rel) & CountBits) == 1) {
             Destroy();  // the queued object keeps this link's count on the arena until it has gone
             return;
         }
         arena.ReleaseOutside();
         return;
     }
-    if (RefCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if ((State_.fetch_sub(1, std::memory_order_acq_rel) & CountBits) == 1) {
         if (InArena()) ArenaOf(this).AddOutside();  // held by the queued object until it has gone
         Destroy();
     }
 }
 
 void TXmlBase::NeedsFinalising() {
-    if ((Flags_.load(std::memory_order_relaxed) & FinalisedFlag) == 0) ArenaOf(this).NeedsFinalising(*this);
+    if (!HasFlag(FinalisedFlag)) ArenaOf(this).NeedsFinalising(*this);
 }
 
 // ---- Deferred destruction ---------------------------------------------------
@@ -81,7 +81,7 @@ private:
             return;
         }
         TXmlArena& arena = ArenaOf(&object);
-        if (object.Flags_.load(std::memory_order_relaxed) & TXmlBase::FinalisedFlag) arena.Finalised(object);
+        if (object.HasFlag(TXmlBase::FinalisedFlag)) arena.Finalised(object);
         const TXmlBlock block = object.Block();
         object.~TXmlBase();
         arena.Forget(block.Start, block.Size);

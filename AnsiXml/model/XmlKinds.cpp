@@ -1,44 +1,62 @@
 // What each node kind adds: the text and value of elements, text nodes,
 // CDATA sections, comments and instructions, and their shallow copies.
+#include <new>
+
 #include "model/XmlNodes.h"
 
 namespace AnsiXml {
 
 // ---- TXmlElement --------------------------------------------------------------
 
+const XmlValue TXmlElement::NoValue;
+
+TXmlElement::~TXmlElement() {
+    if (StoredValue_ == nullptr) return;
+    StoredValue_->~XmlValue();
+    FreeMemory(StoredValue_, sizeof(XmlValue));
+}
+
+XmlValue& TXmlElement::NeedStoredValue() {
+    if (StoredValue_ == nullptr) StoredValue_ = new (AllocateMemory(sizeof(XmlValue))) XmlValue();
+    return *StoredValue_;
+}
+
 std::string TXmlElement::Text() {
     if (HasChildren()) return JoinedChildText();
-    return StoredValue.IsEmpty() ? std::string() : ValueToText(StoredValue);
+    const XmlValue& stored = StoredValue();
+    return stored.IsEmpty() ? std::string() : ValueToText(stored);
 }
 
 void TXmlElement::SetText(std::string_view text) {
     XmlValue value = XmlValue::FromString(text);
+    XmlValue& stored = NeedStoredValue();
     if (TXmlArena::OwnsHeap(value)) WillHoldHeap();
     ClearChildren();
-    StoredValue = std::move(value);
+    stored = std::move(value);
 }
 
 ValueKind TXmlElement::ValueType() {
-    if (HasChildren() || StoredValue.IsEmpty()) return ValueKind::String;
-    return StoredValue.Kind();
+    if (HasChildren() || StoredValue().IsEmpty()) return ValueKind::String;
+    return StoredValue().Kind();
 }
 
 XmlValue TXmlElement::NodeValue() {
     if (HasChildren()) return XmlValue::FromString(JoinedChildText());
-    return StoredValue;
+    return StoredValue();
 }
 
 void TXmlElement::SetNodeValue(const XmlValue& value) {
     XmlValue copy = value;
+    XmlValue& stored = NeedStoredValue();
     if (TXmlArena::OwnsHeap(copy)) WillHoldHeap();
     ClearChildren();
-    StoredValue = std::move(copy);
+    stored = std::move(copy);
 }
 
 // The copy of a node on its own holds nothing outside its arena, so a copy
 // whose attributes cannot be made is left there unused.
 TXmlNode* TXmlElement::CloneShallow(TXmlArena* arena) {
-    auto* copy = MakeNode<TXmlElement>(*arena, *NameTableObj, NameId);
+    auto* copy = MakeNode<TXmlElement>(*arena, *NameTableObj, Store_.OwnNameId);
     copy->CopyAttributesFrom(*this);
     return copy;
 }
@@ -99,7 +117,7 @@ void TXmlProcessingInstruction::SetText(std::string_view text) {
 // The attributes go with the copy: a declaration that was read holds its
 // version and encoding in them.
 TXmlNode* TXmlProcessingInstruction::CloneShallow(TXmlArena* arena) {
-    auto* copy = MakeNode<TXmlProcessingInstruction>(*arena, *NameTableObj, TargetId, arena->Text(Data));
+    auto* copy = MakeNode<TXmlProcessingInstruction>(*arena, *NameTableObj, Store_.OwnNameId, arena->Text(Data));
     copy->CopyAttributesFrom(*this);
     return copy;
 }

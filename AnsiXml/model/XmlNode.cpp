@@ -23,10 +23,26 @@ TXmlNode::~TXmlNode() {
     } else {
         ClearChildren();
     }
+    TXmlAttrData* attrs = Attrs();
     for (int32_t i = 0; i < AttrCount_; ++i)
-        Attrs_[i].~TXmlAttrData();
-    FreeMemory(Attrs_, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity_));
+        attrs[i].~TXmlAttrData();
+    FreeMemory(attrs, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity()));
+    ForgetSideStore();
     if (!InArena()) NameTableObj->Release();
+}
+
+// ---- Store ----------------------------------------------------------------------
+
+// A leaf lies in an arena, as every node but a document does.
+TXmlNodeStore& TXmlNode::NeedStore() {
+    if (TXmlNodeStore* store = Store()) return *store;
+    auto* store = static_cast<TXmlNodeStore*>(ArenaOf(this).MakeSideRecord(this, sizeof(TXmlNodeStore)));
+    SetFlag(SideStoreFlag, true);
+    return *store;
+}
+
+void TXmlNode::ForgetSideStore() noexcept {
+    if (HasFlag(SideStoreFlag)) ArenaOf(this).ForgetSideRecord(this, sizeof(TXmlNodeStore));
 }
 
 // ---- Children -----------------------------------------------------------------
@@ -39,6 +55,7 @@ TXmlNodeList& TXmlNode::ChildList() {
 // A single child moves into the new list with its link: both lie in the
 // node's arena, so no count changes.
 TXmlNodeList& TXmlNode::MakeChildList(int32_t capacity) {
+    TXmlNodeStore& store = NeedStore();
     auto* list = MakeObject<TXmlNodeList>(Arena(), this);
     list->SetFirstLink();  // a link from its own arena, or from a document to its heap list
     try {
@@ -48,7 +65,7 @@ TXmlNodeList& TXmlNode::MakeChildList(int32_t capacity) {
         throw;
     }
     if (HasChildren()) list->TakeOver(ChildAt(0));
-    Children_ = reinterpret_cast<uintptr_t>(list);
+    store.Children_ = reinterpret_cast<uintptr_t>(list);
     return *list;
 }
 
@@ -60,7 +77,7 @@ void TXmlNode::ClearChildren() noexcept {
     }
     if (!HasChildren()) return;
     TXmlNode* child = ChildAt(0);
-    Children_ = SingleChildTag;
+    Store()->Children_ = SingleChildTag;
     if (child->Parent == this) child->Parent = nullptr;
     child->ReleaseLinkFrom(Arena());
 }
@@ -70,7 +87,10 @@ void TXmlNode::ClearChildren() noexcept {
 void TXmlNode::MakeFirstChildRoom(int32_t hint) {
     TXmlNodeList* list = MadeChildList();
     if (list == nullptr) {
-        if (!HasChildren() && hint <= 1 && InArena()) return;  // the room of a single child
+        if (!HasChildren() && hint <= 1 && InArena()) {
+            NeedStore();  // the room of a single child
+            return;
+        }
         list = &MakeChildList(HasChildren() ? std::max(hint, GrowCapacity(1)) : hint);
     } else {
         list->Reserve(hint);
@@ -99,8 +119,9 @@ void TXmlNode::FreeMemory(const void* block, size_t bytes) noexcept {
 
 // The arena goes whole: only heap memory is freed, nothing is released.
 void TXmlNode::Finalise() noexcept {
+    TXmlAttrData* attrs = Attrs();
     for (int32_t i = 0; i < AttrCount_; ++i)
-        Attrs_[i].Value.Clear();
+        attrs[i].Value.Clear();
     FinaliseOwn();
 }
 
@@ -207,12 +228,14 @@ std::string TXmlNode::JoinedChildText() {
 void TXmlNode::CopyAttributesFrom(const TXmlNode& other) {
     if (other.AttrCount_ == 0) return;
     const auto count = static_cast<size_t>(other.AttrCount_);
-    Attrs_ = static_cast<TXmlAttrData*>(AllocateMemory(sizeof(TXmlAttrData) * count));
-    AttrCapacity_ = other.AttrCount_;
+    TXmlNodeStore& store = NeedStore();
+    store.Attrs_ = static_cast<TXmlAttrData*>(AllocateMemory(sizeof(TXmlAttrData) * count));
+    store.AttrCapacity_ = other.AttrCount_;
     TXmlArena* arena = Arena();
+    const TXmlAttrData* from = other.Attrs();
     for (int32_t i = 0; i < other.AttrCount_; ++i) {
-        const TXmlAttrData& attr = other.Attrs_[i];
-        new (&Attrs_[i]) TXmlAttrData{attr.NameId, arena ? arena->Copy(attr.Value) : attr.Value};
+        const TXmlAttrData& attr = from[i];
+        new (&store.Attrs_[i]) TXmlAttrData{attr.NameId, arena ? arena->Copy(attr.Value) : attr.Value};
         AttrCount_ = i + 1;
     }
 }
@@ -270,8 +293,9 @@ void TXmlNode::MoveToNameTable(TXmlNameTable& table) {
         if (node->NameTableObj == &table) continue;
         const std::vector<int32_t>& ids = mapFor(node->NameTableObj);
         node->SetNodeNameId(translate(ids, node->NodeNameId()));
+        TXmlAttrData* attrs = node->Attrs();
         for (int32_t i = 0; i < node->AttrCount_; ++i)
-            node->Attrs_[i].NameId = translate(ids, node->Attrs_[i].NameId);
+            attrs[i].NameId = translate(ids, attrs[i].NameId);
         node->ReplaceNameTable(table);
         for (int32_t i = node->ChildCount() - 1; i >= 0; --i)
             stack.push_back(node->ChildAt(i));

@@ -61,27 +61,27 @@ public:
     // for one on the heap): it counts in this object's arena only when it
     // comes from outside it.
     void AddLinkFrom(const TXmlArena* holder) noexcept {
-        RefCount_.fetch_add(1, std::memory_order_relaxed);
+        State_.fetch_add(1, std::memory_order_relaxed);
         if (InArena() && &ArenaOf(this) != holder) ArenaOf(this).AddOutside();
     }
     // Drops a link of AddLinkFrom (or the first one of a builder).
     void ReleaseLinkFrom(const TXmlArena* holder) noexcept;
     // The first link to an object that nothing counts yet, from an object of
     // its own arena, as one plain store: the builders of whole trees.
-    void SetFirstLink() noexcept { RefCount_.store(1, std::memory_order_relaxed); }
+    void SetFirstLink() noexcept {
+        State_.store((State_.load(std::memory_order_relaxed) & FlagBits) | 1, std::memory_order_relaxed);
+    }
 
     // ---- Where it lies ----
     // True for an object of an arena.
-    bool InArena() const noexcept { return (Flags_.load(std::memory_order_relaxed) & InArenaFlag) != 0; }
+    bool InArena() const noexcept { return HasFlag(InArenaFlag); }
     // Its arena, or null for an object on the heap.
     TXmlArena* Arena() const noexcept { return InArena() ? &ArenaOf(this) : nullptr; }
     // Marks an object just made in an arena (MakeObject).
     // No other thread can see the object yet: a plain store will do.
-    void MarkInArena() noexcept {
-        Flags_.store(Flags_.load(std::memory_order_relaxed) | InArenaFlag, std::memory_order_relaxed);
-    }
+    void MarkInArena() noexcept { SetFlagAtCreation(InArenaFlag); }
     // True when something beside one holder refers to the object.
-    bool HeldElsewhere() const noexcept { return RefCount_.load(std::memory_order_acquire) > 1; }
+    bool HeldElsewhere() const noexcept { return (State_.load(std::memory_order_acquire) & CountBits) > 1; }
 
     // ---- Finalising (objects of an arena) ----
     // Lets go of what the object holds outside its arena (heap memory,
@@ -90,13 +90,7 @@ public:
     // Lists the object to be finalised, once (std::bad_alloc changes nothing).
     void NeedsFinalising();
     // Set by the arena as it lists the object or takes it off.
-    void MarkFinalised(bool on) noexcept {
-        if (on) {
-            Flags_.fetch_or(FinalisedFlag, std::memory_order_relaxed);
-        } else {
-            Flags_.fetch_and(static_cast<uint8_t>(~FinalisedFlag), std::memory_order_relaxed);
-        }
-    }
+    void MarkFinalised(bool on) noexcept { SetFlag(FinalisedFlag, on); }
 
     // Objects on the heap.
     static void* operator new(size_t size) { return ::operator new(size); }
@@ -117,16 +111,39 @@ protected:
     // The memory of the whole object.
     virtual TXmlBlock Block() const noexcept = 0;
 
-private:
-    static constexpr uint8_t InArenaFlag = 1;
-    static constexpr uint8_t FinalisedFlag = 2;
+    // ---- Flags ----
+    // The flags of the object share one word with its count, so that a node
+    // has room for a field of its own beside them: the count takes the low
+    // 28 bits (more references than that to one object would take gigabytes
+    // of links), the flags the high 4.
+    static constexpr uint32_t CountBits = (1u << 28) - 1;
+    static constexpr uint32_t FlagBits = ~CountBits;
+    static constexpr uint32_t InArenaFlag = 1u << 28;
+    static constexpr uint32_t FinalisedFlag = 1u << 29;
+    // Free for the node classes (model/XmlNode.cpp).
+    static constexpr uint32_t KindFlagA = 1u << 30;
+    static constexpr uint32_t KindFlagB = 1u << 31;
+    bool HasFlag(uint32_t flag) const noexcept { return (State_.load(std::memory_order_relaxed) & flag) != 0; }
+    uint32_t Flags() const noexcept { return State_.load(std::memory_order_relaxed) & FlagBits; }
+    // Sets a flag of an object that no other thread can see yet.
+    void SetFlagAtCreation(uint32_t flag) noexcept {
+        State_.store(State_.load(std::memory_order_relaxed) | flag, std::memory_order_relaxed);
+    }
+    // Sets or clears a flag of an object in use (a count may change meanwhile).
+    void SetFlag(uint32_t flag, bool on) noexcept {
+        if (on) {
+            State_.fetch_or(flag, std::memory_order_relaxed);
+        } else {
+            State_.fetch_and(~flag, std::memory_order_relaxed);
+        }
+    }
 
+private:
     friend class TXmlReleaseQueue;
     // Queues the object whose count fell to 0.
     void Destroy() noexcept;
 
-    std::atomic<int32_t> RefCount_{0};
-    std::atomic<uint8_t> Flags_{0};
+    std::atomic<uint32_t> State_{0};  // the count and the flags
 };
 
 // Makes an object in the arena, or on the heap when arena is null.
@@ -344,6 +361,32 @@ struct TXmlAttrData {
 };
 
 // ----------------------------------------------------------------------------
+// TXmlNodeStore
+// ----------------------------------------------------------------------------
+
+// Where a node keeps its attribute records and its children: fields of the
+// branch kinds (elements, documents, instructions, TXmlBranch); for the leaf
+// kinds (texts, CDATA sections, comments), which seldom hold either, a record
+// beside the node in its arena, made when it first needs one.
+struct TXmlNodeStore {
+    int32_t AttrCapacity_ = 0;  // length of Attrs_
+    // The name id of an element, the target id of an instruction; unused by
+    // the other kinds (it fills what would be padding).
+    int32_t OwnNameId = 0;
+    TXmlAttrData* Attrs_ = nullptr;  // attribute records
+    // No child and no list (0); a single child with SingleChildTag (a
+    // counted link from the node, which lies in the child's arena);
+    // SingleChildTag alone once that child is let go (no child, as an
+    // emptied list); or the counted link to the child list.
+    uintptr_t Children_ = 0;
+
+    // Set in Children_ when it holds a single child's address (nodes are
+    // 8-aligned) rather than a list: a read document has no list object for
+    // the many elements that hold one text.
+    static constexpr uintptr_t SingleChildTag = 1;
+};
+
+// ----------------------------------------------------------------------------
 // TXmlNode
 // ----------------------------------------------------------------------------
 
@@ -352,16 +395,32 @@ struct TXmlAttrData {
 class TXmlNode : public TXmlBase {
 public:
     // ---- Fields ----
+    // The first field fills the room left beside the count and flags.
+    int32_t AttrCount_ = 0;  // attributes in use
     // Plain link: the owner of a list holding it, or null. Once the count is
     // 0 (and so no list holds it), the release queue's link.
     union {
         TXmlNode* Parent = nullptr;
         TXmlBase* NextToDestroy_;
     };
-    TXmlNameTable* NameTableObj;     // never null; counted by the arena (a document counts it itself)
-    int32_t AttrCount_ = 0;          // attributes in use
-    int32_t AttrCapacity_ = 0;       // length of Attrs_
-    TXmlAttrData* Attrs_ = nullptr;  // attribute records
+    TXmlNameTable* NameTableObj;  // never null; counted by the arena (a document counts it itself)
+
+    // ---- Attribute and child storage ----
+    // The node's store, or null for a leaf that has none yet.
+    TXmlNodeStore* Store() noexcept;
+    const TXmlNodeStore* Store() const noexcept;
+    // The store, made for a leaf that has none (std::bad_alloc).
+    TXmlNodeStore& NeedStore();
+    // The attribute records (AttrCount_ of them), or null.
+    TXmlAttrData* Attrs() const noexcept {
+        const TXmlNodeStore* store = Store();
+        return store != nullptr ? store->Attrs_ : nullptr;
+    }
+    // The length of the attribute records.
+    int32_t AttrCapacity() const noexcept {
+        const TXmlNodeStore* store = Store();
+        return store != nullptr ? store->AttrCapacity_ : 0;
+    }
 
     // ---- Children ----
     // The child list, created on first use (it takes over a single child
@@ -369,26 +428,29 @@ public:
     TXmlNodeList& ChildList();
     // The child list when one has been made, or null.
     TXmlNodeList* MadeChildList() const noexcept {
-        return (Children_ & SingleChildTag) != 0 ? nullptr : reinterpret_cast<TXmlNodeList*>(Children_);
+        const uintptr_t children = ChildWord();
+        return (children & SingleChildTag) != 0 ? nullptr : reinterpret_cast<TXmlNodeList*>(children);
     }
     // The number of children, without making a list.
     int32_t ChildCount() const noexcept {
-        if ((Children_ & SingleChildTag) != 0) return Children_ != SingleChildTag ? 1 : 0;
-        return Children_ != 0 ? reinterpret_cast<TXmlNodeList*>(Children_)->Size() : 0;
+        const uintptr_t children = ChildWord();
+        if ((children & SingleChildTag) != 0) return children != SingleChildTag ? 1 : 0;
+        return children != 0 ? reinterpret_cast<TXmlNodeList*>(children)->Size() : 0;
     }
     // True when the node has at least one child.
     bool HasChildren() const noexcept { return ChildCount() > 0; }
     // The child at 0 to ChildCount - 1, unchecked.
     TXmlNode* ChildAt(int32_t index) const noexcept {
-        if ((Children_ & SingleChildTag) != 0) return reinterpret_cast<TXmlNode*>(Children_ & ~SingleChildTag);
-        return reinterpret_cast<TXmlNodeList*>(Children_)->Get(index);
+        const uintptr_t children = ChildWord();
+        if ((children & SingleChildTag) != 0) return reinterpret_cast<TXmlNode*>(children & ~SingleChildTag);
+        return reinterpret_cast<TXmlNodeList*>(children)->Get(index);
     }
     // Lets go of every child, without making a list.
     void ClearChildren() noexcept;
     // True when the node has a child list or stands as if it had one: a
     // single child held without a list, or let go (FindElement looks its
     // names up only then).
-    bool HasChildListOrSingle() const noexcept { return Children_ != 0; }
+    bool HasChildListOrSingle() const noexcept { return ChildWord() != 0; }
     // Makes room for one more child that a reader makes in this node's
     // creation arena, with room for hint children should a list be made.
     void MakeChildRoom(int32_t hint) {
@@ -399,9 +461,9 @@ public:
         }
         MakeFirstChildRoom(hint);
     }
-    // Takes list, just made for this node, which has no child, as its child
-    // list (TXmlNodeList::MakeChildList).
-    void TakeChildList(TXmlNodeList& list) noexcept { Children_ = reinterpret_cast<uintptr_t>(&list); }
+    // Takes list, just made for this branch, which has no child, as its
+    // child list (TXmlNodeList::MakeChildList).
+    void TakeChildList(TXmlNodeList& list) noexcept { Store()->Children_ = reinterpret_cast<uintptr_t>(&list); }
     // Appends such a node into room made by MakeChildRoom: nothing can fail.
     // The first child of a node of an arena is held without a list.
     void AppendNewChild(TXmlNode* node) noexcept;
@@ -567,17 +629,21 @@ protected:
     // Takes table as the node's own, counted by its arena or by itself.
     void ReplaceNameTable(TXmlNameTable& table);
 
-private:
-    // Set in Children_ when it holds a single child's address (nodes are
-    // 8-aligned) rather than a list: a read document has no list object for
-    // the many elements that hold one text.
-    static constexpr uintptr_t SingleChildTag = 1;
+    // Marks the object as a branch (TXmlBranch): it holds a store of its own.
+    void MarkBranch() noexcept { SetFlagAtCreation(BranchFlag); }
 
-    // No child and no list (0); a single child with SingleChildTag (a
-    // counted link from this node, which lies in the child's arena);
-    // SingleChildTag alone once that child is let go (no child, as an
-    // emptied list); or the counted link to the child list.
-    uintptr_t Children_ = 0;
+private:
+    static constexpr uintptr_t SingleChildTag = TXmlNodeStore::SingleChildTag;
+    static constexpr uint32_t BranchFlag = KindFlagA;
+    static constexpr uint32_t SideStoreFlag = KindFlagB;  // a leaf whose store its arena keeps
+
+    // The store's Children_, or 0 without a store.
+    uintptr_t ChildWord() const noexcept {
+        const TXmlNodeStore* store = Store();
+        return store != nullptr ? store->Children_ : 0;
+    }
+    // Lets go of the store beside a leaf (its destruction).
+    void ForgetSideStore() noexcept;
 
     // Makes the child list with room for capacity nodes, taking over a
     // single child.
@@ -756,21 +822,52 @@ protected:
     using TXmlInterfaceOf<TIntf, TImpl>::TXmlInterfaceOf;
 };
 
+// TXmlBranch
+// ----------------------------------------------------------------------------
+
+// The kinds that keep their attributes and children in fields of their own:
+// elements, documents and instructions.
+class TXmlBranch : public TXmlNode {
+public:
+    TXmlNodeStore Store_;
+
+protected:
+    // A branch with its own name id (an element's, an instruction's target).
+    explicit TXmlBranch(TXmlNameTable& table, int32_t ownNameId = 0) noexcept : TXmlNode(table) {
+        Store_.OwnNameId = ownNameId;
+        MarkBranch();
+    }
+};
+
+inline const TXmlNodeStore* TXmlNode::Store() const noexcept {
+    return const_cast<TXmlNode*>(this)->Store();
+}
+
+inline TXmlNodeStore* TXmlNode::Store() noexcept {
+    const uint32_t flags = Flags();
+    if ((flags & BranchFlag) != 0) return &static_cast<TXmlBranch*>(this)->Store_;
+    return (flags & SideStoreFlag) != 0 ? static_cast<TXmlNodeStore*>(ArenaOf(this).FindSideRecord(this)) : nullptr;
+}
+
 // ----------------------------------------------------------------------------
 // TXmlElement
 // ----------------------------------------------------------------------------
 
 // An element: name id, stored value, attributes and children.
-class TXmlElement final : public TXmlNodeOf<IXmlElement> {
+class TXmlElement final : public TXmlNodeOf<IXmlElement, TXmlBranch> {
 public:
     // A new element with the name id in the table.
-    TXmlElement(TXmlNameTable& table, int32_t nameId) noexcept : TXmlNodeOf(table), NameId(nameId) {}
+    TXmlElement(TXmlNameTable& table, int32_t nameId) noexcept : TXmlNodeOf(table, nameId) {}
+    ~TXmlElement() override;
 
-    int32_t NameId;
-    XmlValue StoredValue;
+    // The stored value (Empty when none was ever set).
+    const XmlValue& StoredValue() const noexcept { return StoredValue_ != nullptr ? *StoredValue_ : NoValue; }
+    // The stored value to write, its room made in the element's arena on
+    // first use (std::bad_alloc).
+    XmlValue& NeedStoredValue();
 
-    void SetNodeNameId(int32_t id) override { NameId = id; }
-    int32_t NodeNameId() override { return NameId; }
+    void SetNodeNameId(int32_t id) override { Store_.OwnNameId = id; }
+    int32_t NodeNameId() override { return Store_.OwnNameId; }
     int32_t NodeType() override { return ELEMENT_NODE; }
     std::string Text() override;
     void SetText(std::string_view text) override;
@@ -785,10 +882,18 @@ public:
 
 protected:
     TXmlBlock Block() const noexcept override { return {this, sizeof *this}; }
-    void FinaliseOwn() noexcept override { StoredValue.Clear(); }
+    void FinaliseOwn() noexcept override {
+        if (StoredValue_ != nullptr) StoredValue_->Clear();
+    }
 
 private:
+    static const XmlValue NoValue;
+
     void RemoveTextContent();
+
+    // Most elements of a read document hold children and no stored value:
+    // the value lies beside the element, made when first set.
+    XmlValue* StoredValue_ = nullptr;
 };
 
 // ----------------------------------------------------------------------------
@@ -904,18 +1009,17 @@ protected:
 
 // A processing instruction: target id and data text, or attributes for a
 // declaration that was read.
-class TXmlProcessingInstruction final : public TXmlNodeOf<IXmlProcessingInstruction> {
+class TXmlProcessingInstruction final : public TXmlNodeOf<IXmlProcessingInstruction, TXmlBranch> {
 public:
     // A new instruction with the target id and data text (a String value of
     // the node's arena).
     TXmlProcessingInstruction(TXmlNameTable& table, int32_t targetId, XmlValue data) noexcept
-        : TXmlNodeOf(table), TargetId(targetId), Data(std::move(data)) {}
+        : TXmlNodeOf(table, targetId), Data(std::move(data)) {}
 
-    int32_t TargetId;
     TNodeString Data;
 
-    void SetNodeNameId(int32_t id) override { TargetId = id; }
-    int32_t NodeNameId() override { return TargetId; }
+    void SetNodeNameId(int32_t id) override { Store_.OwnNameId = id; }
+    int32_t NodeNameId() override { return Store_.OwnNameId; }
     int32_t NodeType() override { return PROCESSING_INSTRUCTION_NODE; }
     std::string Text() override { return std::string(Data.View()); }
     void SetText(std::string_view text) override;
@@ -933,7 +1037,7 @@ protected:
 
 // A document: the root of a tree. It lies on the heap and owns the arena of
 // its content, which a load replaces whole.
-class TXmlDocument final : public TXmlNodeOf<IXmlDocument> {
+class TXmlDocument final : public TXmlNodeOf<IXmlDocument, TXmlBranch> {
 public:
     // A new, empty document on the table.
     explicit TXmlDocument(TXmlNameTable& table) noexcept : TXmlNodeOf(table) { table.AddRef(); }
@@ -1019,7 +1123,7 @@ inline void TXmlNode::AppendNewChild(TXmlNode* node) noexcept {
     }
     node->SetFirstLink();  // nobody else can see the node yet
     node->Parent = this;
-    Children_ = reinterpret_cast<uintptr_t>(node) | SingleChildTag;
+    Store()->Children_ = reinterpret_cast<uintptr_t>(node) | SingleChildTag;  // made by MakeChildRoom
 }
 
 // ----------------------------------------------------------------------------

@@ -711,7 +711,7 @@ void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     uint8_t& hint = AttrCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
     if (hint > 0) TXmlAttrIndex::Reserve(*element, Arena_, hint);
     ReadAttributes(*element);
-    if (element->AttrCount_ != element->AttrCapacity_) element->FitAttrs();
+    if (element->AttrCount_ != element->Store_.AttrCapacity_) element->FitAttrs();
     hint = static_cast<uint8_t>(std::min<int32_t>(element->AttrCount_, 255));
     // The start tag's end, "/>" or ">", mostly whole in the window.
     const char* p = Src_.Cur();

@@ -281,8 +281,9 @@ void TXmlWriter::AppendValue(const XmlValue& value) {
 // a line break, goes out in one piece; any other through the general steps.
 void TXmlWriter::AppendAttributes(const TXmlNode& node) {
     const TXmlNameTable& names = *node.NameTableObj;
+    const TXmlAttrData* attrs = node.Attrs();
     for (int32_t i = 0; i < node.AttrCount_; ++i) {
-        const TXmlAttrData& attr = node.Attrs_[i];
+        const TXmlAttrData& attr = attrs[i];
         if (attr.Value.Kind() == ValueKind::String && PlainName(names, attr.NameId)) {
             std::string_view name = names.Name(attr.NameId);
             std::string_view value = attr.Value.StringPayload();
@@ -340,7 +341,7 @@ bool TXmlWriter::Enter(TXmlCDATASection& cdata, const TState&, TState&) {
 
 bool TXmlWriter::Enter(TXmlProcessingInstruction& instruction, const TState&, TState&) {
     Put("<?");
-    AppendName(*instruction.NameTableObj, instruction.TargetId);
+    AppendName(*instruction.NameTableObj, instruction.Store_.OwnNameId);
     if (!instruction.Data.empty()) {
         Put(' ');
         Append(instruction.Data);
@@ -365,13 +366,13 @@ bool TXmlWriter::Enter(TXmlElement& element, const TState& parent, TState& own) 
     if (depth >= MaxNestingDepth) RaiseXmlError("Превышена допустимая глубина вложенности элементов");
     if (!parent.Compact) PutBreakAndIndent(depth);
     Put('<');
-    AppendName(*element.NameTableObj, element.NameId);
+    AppendName(*element.NameTableObj, element.Store_.OwnNameId);
     AppendAttributes(element);
     own = {depth, parent.Compact, 0, Size()};
     Put('>');
     own.ContentStart = Size();
     if (element.HasChildren()) return true;
-    if (!element.StoredValue.IsEmpty()) AppendValue(element.StoredValue);
+    if (!element.StoredValue().IsEmpty()) AppendValue(element.StoredValue());
     CloseElement(element, own);
     return false;
 }
@@ -392,7 +393,7 @@ void TXmlWriter::CloseElement(const TXmlElement& element, const TState& state) {
         }
     }
     Put("</");
-    AppendName(*element.NameTableObj, element.NameId);
+    AppendName(*element.NameTableObj, element.Store_.OwnNameId);
     Put('>');
 }
 

@@ -42,11 +42,11 @@ TEST_F(XmlAttributes, ArrayGrowsByTheSameStepsAsChildLists) {
     std::vector<int32_t> capacities;
     for (int i = 0; i < 70; ++i) {
         E->SetIntAttribute("a" + std::to_string(i), i);
-        if (capacities.empty() || capacities.back() != node.AttrCapacity_) capacities.push_back(node.AttrCapacity_);
+        if (capacities.empty() || capacities.back() != node.AttrCapacity()) capacities.push_back(node.AttrCapacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{4, 8, 12, 28, 44, 60, 76}));
     E->RemoveAllAttributes();
-    EXPECT_EQ(node.AttrCapacity_, 76);
+    EXPECT_EQ(node.AttrCapacity(), 76);
     EXPECT_EQ(E->GetIntAttribute("a69", -1), -1);
 }
 

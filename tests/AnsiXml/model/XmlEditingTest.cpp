@@ -160,7 +160,7 @@ TEST(XmlEditing, CloneCopiesAttributesInOrderAndChildrenWhenDeep) {
     EXPECT_EQ(DumpTree(*e), "E e [a=\"1\" b=\"2\"]\n  E c1\n    T \"t\"\n  E c2\n");
     EXPECT_EQ(DumpTree(*e->CloneNode(false)), "E e [a=\"1\" b=\"2\"]\n");
     // Exactly AttrCount records in the copy.
-    EXPECT_EQ(ToNode(deep.Get())->AttrCapacity_, 2);
+    EXPECT_EQ(ToNode(deep.Get())->AttrCapacity(), 2);
 }
 
 TEST(XmlEditing, CloneLeavesTheStoredValueButKeepsTextChildren) {
