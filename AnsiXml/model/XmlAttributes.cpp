@@ -23,8 +23,9 @@ TXmlAttrData* TXmlNode::FindAttr(int32_t nameId) noexcept {
 }
 
 // Values are relocatable byte for byte, so records move with memcpy.
-void TXmlNode::GrowAttrs() {
+TXmlNodeStore& TXmlNode::GrowAttrs() {
     ResizeAttrs(GrowCapacity(AttrCapacity()));
+    return *Store();
 }
 
 void TXmlNode::ReserveAttrs(int32_t capacity) {
@@ -72,10 +73,12 @@ void TXmlNode::SetAttr(int32_t nameId, XmlValue&& value) {
     AppendAttr(nameId, std::move(value));
 }
 
-void TXmlNode::AppendAttr(int32_t nameId, XmlValue&& value) {
-    if (AttrCount_ == AttrCapacity()) GrowAttrs();
-    new (&Attrs()[AttrCount_]) TXmlAttrData{nameId, std::move(value)};
+TXmlAttrData& TXmlNode::AppendAttr(int32_t nameId, XmlValue&& value) {
+    TXmlNodeStore* store = Store();
+    if (store == nullptr || AttrCount_ == store->AttrCapacity_) store = &GrowAttrs();
+    auto* attr = new (&store->Attrs_[AttrCount_]) TXmlAttrData{nameId, std::move(value)};
     ++AttrCount_;
+    return *attr;
 }
 
 void TXmlNode::RemoveAttr(int32_t nameId) noexcept {
@@ -118,8 +121,7 @@ void TXmlAttrIndex::SetAny(TXmlNode& node, int32_t nameId, XmlValue&& value) {
 XmlValue* TXmlAttrIndex::FreshAny(TXmlNode& node, int32_t nameId) {
     if (node.AttrCount_ < ScannedAttrs) {
         if (node.FindAttr(nameId) != nullptr) return nullptr;
-        node.AppendAttr(nameId, XmlValue());
-        return &node.Attrs()[node.AttrCount_ - 1].Value;
+        return &node.AppendAttr(nameId, XmlValue()).Value;
     }
     if (!Built_ || Used_ != static_cast<size_t>(node.AttrCount_) || (Used_ + 1) * 2 > Slots_.size()) Rebuild(node);
     const size_t mask = Slots_.size() - 1;
@@ -127,10 +129,10 @@ XmlValue* TXmlAttrIndex::FreshAny(TXmlNode& node, int32_t nameId) {
     for (; Slots_[i].Round == Round_; i = (i + 1) & mask) {
         if (Slots_[i].NameId == nameId) return nullptr;
     }
-    node.AppendAttr(nameId, XmlValue());
+    XmlValue& fresh = node.AppendAttr(nameId, XmlValue()).Value;
     Slots_[i] = {Round_, nameId, node.AttrCount_ - 1};
     ++Used_;
-    return &node.Attrs()[node.AttrCount_ - 1].Value;
+    return &fresh;
 }
 
 void TXmlAttrIndex::Rebuild(const TXmlNode& node) {

@@ -34,11 +34,15 @@ TXmlNode::~TXmlNode() {
 // ---- Store ----------------------------------------------------------------------
 
 // A leaf lies in an arena, as every node but a document does.
-TXmlNodeStore& TXmlNode::NeedStore() {
-    if (TXmlNodeStore* store = Store()) return *store;
+TXmlNodeStore& TXmlNode::MakeLeafStore() {
     auto* store = static_cast<TXmlNodeStore*>(ArenaOf(this).MakeSideRecord(this, sizeof(TXmlNodeStore)));
     SetFlag(SideStoreFlag, true);
     return *store;
+}
+
+TXmlNodeStore* TXmlNode::LeafStore() noexcept {
+    if (!HasFlag(SideStoreFlag)) return nullptr;
+    return static_cast<TXmlNodeStore*>(ArenaOf(this).FindSideRecord(this));
 }
 
 void TXmlNode::ForgetSideStore() noexcept {

@@ -410,7 +410,10 @@ public:
     TXmlNodeStore* Store() noexcept;
     const TXmlNodeStore* Store() const noexcept;
     // The store, made for a leaf that has none (std::bad_alloc).
-    TXmlNodeStore& NeedStore();
+    TXmlNodeStore& NeedStore() {
+        TXmlNodeStore* store = Store();
+        return store != nullptr ? *store : MakeLeafStore();
+    }
     // The attribute records (AttrCount_ of them), or null.
     TXmlAttrData* Attrs() const noexcept {
         const TXmlNodeStore* store = Store();
@@ -585,7 +588,7 @@ public:
     void FitAttrs() noexcept;
     // Appends an attribute whose name the node does not hold, taking over
     // value (the readers' index has looked for it).
-    void AppendAttr(int32_t nameId, XmlValue&& value);
+    TXmlAttrData& AppendAttr(int32_t nameId, XmlValue&& value);
     // True when node is this node or stands anywhere in its subtree.
     bool Contains(const TXmlNode& node) const;
     // The nearest document of the Parent chain (itself included), or null.
@@ -642,6 +645,10 @@ private:
         const TXmlNodeStore* store = Store();
         return store != nullptr ? store->Children_ : 0;
     }
+    // The store beside a leaf, or null.
+    TXmlNodeStore* LeafStore() noexcept;
+    // Makes the store beside a leaf that has none.
+    TXmlNodeStore& MakeLeafStore();
     // Lets go of the store beside a leaf (its destruction).
     void ForgetSideStore() noexcept;
 
@@ -650,7 +657,7 @@ private:
     TXmlNodeList& MakeChildList(int32_t capacity);
     // MakeChildRoom when there is no list yet, or it needs room for hint.
     void MakeFirstChildRoom(int32_t hint);
-    void GrowAttrs();
+    TXmlNodeStore& GrowAttrs();
     void ResizeAttrs(int32_t capacity);
     TXmlNode* FindChildById(int32_t nameId) noexcept;
     bool ChildHasName(TXmlNode& child, int32_t nameId) noexcept;
@@ -845,8 +852,9 @@ inline const TXmlNodeStore* TXmlNode::Store() const noexcept {
 
 inline TXmlNodeStore* TXmlNode::Store() noexcept {
     const uint32_t flags = Flags();
-    if ((flags & BranchFlag) != 0) return &static_cast<TXmlBranch*>(this)->Store_;
-    return (flags & SideStoreFlag) != 0 ? static_cast<TXmlNodeStore*>(ArenaOf(this).FindSideRecord(this)) : nullptr;
+    if ((flags & BranchFlag) != 0) [[likely]]
+        return &static_cast<TXmlBranch*>(this)->Store_;
+    return LeafStore();
 }
 
 // ----------------------------------------------------------------------------

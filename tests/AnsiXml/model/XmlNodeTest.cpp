@@ -20,6 +20,44 @@ TEST(XmlNode, FreshElementHasNoAttributesChildrenOrLinks) {
     EXPECT_FALSE(e->OwnerDocument());
 }
 
+// A read document is mostly elements and texts: each kind keeps only the
+// fields it uses (a leaf's attributes and children lie beside it, when it
+// has any). The sizes of a 64-bit build.
+TEST(XmlNode, KindsTakeNoRoomForFieldsTheyDoNotUse) {
+    if (sizeof(void*) != 8) GTEST_SKIP() << "sizes of a 64-bit build";
+    EXPECT_LE(sizeof(TXmlElement), 72u);
+    EXPECT_LE(sizeof(TXmlText), 56u);
+    EXPECT_LE(sizeof(TXmlCDATASection), 56u);
+    EXPECT_LE(sizeof(TXmlComment), 56u);
+    EXPECT_LE(sizeof(TXmlProcessingInstruction), 80u);
+}
+
+// A leaf given attributes and children keeps them beside it, as long as it
+// lives and whatever happens to its document.
+TEST(XmlNode, LeafKeepsAttributesAndChildrenBesideIt) {
+    XmlPtr<IXmlDocument> doc = CreateXmlDocument("root");
+    XmlPtr<IXmlNode> text = doc->DocumentElement()->AppendText("t");
+    XmlPtr<IXmlNode> comment = doc->CreateComment("c");
+    EXPECT_EQ(text->AttrCount(), 0);
+    EXPECT_EQ(text->ChildNodes()->Count(), 0);
+    for (IXmlNode* leaf : {text.Get(), comment.Get()}) {
+        for (int i = 0; i < 20; ++i)
+            leaf->SetIntAttribute("a" + std::to_string(i), i);
+        leaf->AppendElement("child")->SetText("x");
+    }
+    doc = nullptr;
+    for (IXmlNode* leaf : {text.Get(), comment.Get()}) {
+        ASSERT_EQ(leaf->AttrCount(), 20);
+        EXPECT_EQ(leaf->GetIntAttribute("a19", -1), 19);
+        EXPECT_EQ(leaf->AttrName(7), "a7");
+        ASSERT_EQ(leaf->ChildNodes()->Count(), 1);
+        EXPECT_EQ(leaf->ChildNodes()->Item(0)->Text(), "x");
+        EXPECT_TRUE(leaf->ChildNodes()->Item(0)->ParentNode().Get() == leaf);
+        leaf->RemoveAttribute("a0");
+        EXPECT_EQ(leaf->AttrName(0), "a1");
+    }
+}
+
 TEST(XmlNode, KindsGiveTheirNamesTypesAndInterfaces) {
     XmlPtr<IXmlDocument> doc = CreateXmlDocument();
     XmlPtr<IXmlNode> text = doc->CreateText("t");
