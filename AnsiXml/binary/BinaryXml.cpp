@@ -646,7 +646,7 @@ private:
     }
 
     // Reads a NodeBody into a node just made, with depth levels above.
-    void ReadBody(TXmlNode& node, int32_t depth) {
+    void ReadBody(TXmlBranch& node, int32_t depth) {
         if (depth > MaxNestingDepth + 1) RaiseXmlError(TooDeep);  // an instruction in the deepest element
         const int32_t attrCount = Reader_.ReadCount(MinAttrBytes);
         if (attrCount > 0) ReadAttributes(node, attrCount, Arena_);
@@ -659,14 +659,13 @@ private:
     // node of few attributes knows a new name by its bit and finds one that
     // may be held by a scan of its records; one of many finds them through
     // the round stamps of the names.
-    void ReadAttributes(TXmlNode& node, int32_t count, TXmlArena* arena) {
+    void ReadAttributes(TXmlBranch& node, int32_t count, TXmlArena* arena) {
         const int32_t room = Reader_.Room(count, MinAttrBytes);
         if (arena != nullptr && room > 0) {
             // A node just made in the arena holds no records: cut them at once.
-            TXmlNodeStore& store = node.NeedStore();
-            store.Attrs_ =
+            node.Store_.Attrs_ =
                 static_cast<TXmlAttrData*>(arena->Allocate(sizeof(TXmlAttrData) * static_cast<size_t>(room)));
-            store.AttrCapacity_ = room;
+            node.Store_.AttrCapacity_ = room;
         } else {
             node.ReserveAttrs(room);
         }
@@ -688,7 +687,7 @@ private:
     };
 
     // The index that a name stands at among the attributes of node, or -1.
-    int32_t Held(const TXmlNode& node, int32_t nameId, const THeldNames& held) const noexcept {
+    int32_t Held(const TXmlBranch& node, int32_t nameId, const THeldNames& held) const noexcept {
         if (held.Scan) return (held.Bits >> (nameId & 63) & 1) != 0 ? Find(node, nameId) : -1;
         const TSeen& seen = Seen_[static_cast<size_t>(nameId)];
         return seen.Round == Round_ ? seen.Index : -1;
@@ -696,14 +695,14 @@ private:
 
     // Appends an attribute of a name that node does not hold, into room
     // made for it, with the Empty value for the caller to write in place.
-    TXmlAttrData& NewAttribute(TXmlNode& node, int32_t nameId) {
-        TXmlNodeStore& store = node.NeedStore();
+    TXmlAttrData& NewAttribute(TXmlBranch& node, int32_t nameId) {
+        TXmlNodeStore& store = node.Store_;
         if (node.AttrCount_ == store.AttrCapacity_) node.ReserveAttrs(GrowCapacity(store.AttrCapacity_));
         return *new (&store.Attrs_[node.AttrCount_]) TXmlAttrData{nameId, XmlValue()};
     }
 
     // Counts an attribute of NewAttribute whose value has been read.
-    void Settle(TXmlNode& node, int32_t nameId, THeldNames& held) {
+    void Settle(TXmlBranch& node, int32_t nameId, THeldNames& held) {
         if (held.Scan) {
             held.Bits |= uint64_t{1} << (nameId & 63);
         } else {
@@ -713,13 +712,13 @@ private:
     }
 
     // Reads one attribute of any form through the reader.
-    void ReadAttribute(TXmlNode& node, THeldNames& names, TXmlArena* arena) {
+    void ReadAttribute(TXmlBranch& node, THeldNames& names, TXmlArena* arena) {
         const int32_t nameId = ReadNameId();
         const int32_t held = Held(node, nameId, names);
         if (held >= 0) {
             XmlValue value;
             Reader_.ReadValue(value, arena);
-            node.Attrs()[held].Value = std::move(value);
+            node.Store_.Attrs_[held].Value = std::move(value);
             return;
         }
         TXmlAttrData& attr = NewAttribute(node, nameId);
@@ -741,11 +740,11 @@ private:
     // (and refuses, when it is broken). The cursor, the count and the bits
     // stay in registers: nothing is written back to the reader or the node
     // until it stops.
-    int32_t ReadUsualAttributes(TXmlNode& node, int32_t count, uint64_t& names, TXmlArena& arena) {
+    int32_t ReadUsualAttributes(TXmlBranch& node, int32_t count, uint64_t& names, TXmlArena& arena) {
         uint64_t bits = names;
-        TXmlAttrData* const records = node.Attrs();
+        TXmlAttrData* const records = node.Store_.Attrs_;
         const int32_t first = node.AttrCount_;
-        const int32_t last = first + std::min(count, node.AttrCapacity() - first);
+        const int32_t last = first + std::min(count, node.Store_.AttrCapacity_ - first);
         int32_t held = first;
         const unsigned char* cur = Reader_.Cursor();
         const unsigned char* const end = Reader_.WindowEnd();
@@ -794,7 +793,7 @@ private:
     }
 
     // Writes back what ReadUsualAttributes kept in registers.
-    void Stop(TXmlNode& node, int32_t held, uint64_t& names, uint64_t bits, const unsigned char* cur) noexcept {
+    void Stop(TXmlBranch& node, int32_t held, uint64_t& names, uint64_t bits, const unsigned char* cur) noexcept {
         node.AttrCount_ = held;
         names = bits;
         Reader_.Advance(cur);
@@ -845,8 +844,8 @@ private:
     }
 
     // The record of node holding nameId, or -1.
-    static int32_t Find(const TXmlNode& node, int32_t nameId) noexcept {
-        const TXmlAttrData* attrs = node.Attrs();
+    static int32_t Find(const TXmlBranch& node, int32_t nameId) noexcept {
+        const TXmlAttrData* attrs = node.Store_.Attrs_;
         for (int32_t i = 0; i < node.AttrCount_; ++i) {
             if (attrs[i].NameId == nameId) return i;
         }

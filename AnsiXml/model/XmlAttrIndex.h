@@ -16,7 +16,8 @@ namespace AnsiXml {
 // TXmlAttrIndex
 // ----------------------------------------------------------------------------
 
-// Sets the attributes that a reader meets on one node after another: a name
+// Sets the attributes that a reader meets on one branch after another (the
+// readers give attributes to elements and instructions only): a name
 // that the node holds has its value replaced in place, a new one is appended,
 // as SetAttr does. A node's first few attributes are found by SetAttr's scan;
 // past them, through an index of the node's name ids, so that a node with a
@@ -37,11 +38,10 @@ public:
     // Sets an attribute of the node begun, taking over value. The usual
     // case, a name among the first few with room reserved and a value of
     // the node's arena, is done here without a call.
-    void Set(TXmlNode& node, int32_t nameId, XmlValue&& value) {
+    void Set(TXmlBranch& node, int32_t nameId, XmlValue&& value) {
         const int32_t count = node.AttrCount_;
-        const TXmlNodeStore* store = node.Store();
-        if (store != nullptr && count < ScannedAttrs && count < store->AttrCapacity_ && !TXmlArena::OwnsHeap(value)) {
-            TXmlAttrData* attrs = store->Attrs_;
+        if (count < ScannedAttrs && count < node.Store_.AttrCapacity_ && !TXmlArena::OwnsHeap(value)) {
+            TXmlAttrData* attrs = node.Store_.Attrs_;
             for (int32_t i = 0; i < count; ++i) {
                 if (attrs[i].NameId == nameId) {
                     attrs[i].Value = std::move(value);
@@ -57,7 +57,7 @@ public:
     // Sets an attribute of the node begun to a String value of text whose
     // bytes lie in arena (the node's), written straight into its record;
     // std::bad_alloc leaves the node as it was.
-    void SetText(TXmlNode& node, int32_t nameId, TXmlArena& arena, std::string_view text) {
+    void SetText(TXmlBranch& node, int32_t nameId, TXmlArena& arena, std::string_view text) {
         XmlValue* fresh = Fresh(node, nameId);
         if (fresh == nullptr) {
             Set(node, nameId, arena.Text(text));
@@ -73,7 +73,7 @@ public:
     // SetText for a text of at most TXmlArena::InlineText bytes of which
     // that many from text on are readable (a reader's window): made in
     // place with no call (TXmlArena::SetInlineText), and nothing to undo.
-    void SetInlineText(TXmlNode& node, int32_t nameId, const char* text, size_t size) {
+    void SetInlineText(TXmlBranch& node, int32_t nameId, const char* text, size_t size) {
         if (XmlValue* fresh = Fresh(node, nameId)) {
             TXmlArena::SetInlineText(*fresh, text, size);
             return;
@@ -87,11 +87,10 @@ public:
     // nothing changed, when the node holds nameId already. The usual case,
     // a new name among the first few with room reserved, is done here
     // without a call.
-    XmlValue* Fresh(TXmlNode& node, int32_t nameId) {
+    XmlValue* Fresh(TXmlBranch& node, int32_t nameId) {
         const int32_t count = node.AttrCount_;
-        const TXmlNodeStore* store = node.Store();
-        if (store != nullptr && count < ScannedAttrs && count < store->AttrCapacity_) {
-            TXmlAttrData* attrs = store->Attrs_;
+        if (count < ScannedAttrs && count < node.Store_.AttrCapacity_) {
+            TXmlAttrData* attrs = node.Store_.Attrs_;
             for (int32_t i = 0; i < count; ++i) {
                 if (attrs[i].NameId == nameId) return nullptr;
             }

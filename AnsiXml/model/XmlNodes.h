@@ -101,6 +101,8 @@ public:
 
 protected:
     TXmlBase() = default;
+    // An object made with flags of its kind set.
+    explicit TXmlBase(uint32_t flags) noexcept : State_(flags) {}
     virtual ~TXmlBase() = default;
     TXmlBase(const TXmlBase&) = delete;
     TXmlBase& operator=(const TXmlBase&) = delete;
@@ -624,6 +626,9 @@ public:
 
 protected:
     explicit TXmlNode(TXmlNameTable& table) noexcept : NameTableObj(&table) {}
+    // A branch (TXmlBranch): it holds a store of its own.
+    struct TBranchMark {};
+    TXmlNode(TXmlNameTable& table, TBranchMark) noexcept : TXmlBase(BranchFlag), NameTableObj(&table) {}
     ~TXmlNode() override;
 
     TXmlBase*& QueueLink() noexcept override { return NextToDestroy_; }
@@ -631,9 +636,6 @@ protected:
     virtual void FinaliseOwn() noexcept {}
     // Takes table as the node's own, counted by its arena or by itself.
     void ReplaceNameTable(TXmlNameTable& table);
-
-    // Marks the object as a branch (TXmlBranch): it holds a store of its own.
-    void MarkBranch() noexcept { SetFlagAtCreation(BranchFlag); }
 
 private:
     static constexpr uintptr_t SingleChildTag = TXmlNodeStore::SingleChildTag;
@@ -840,9 +842,8 @@ public:
 
 protected:
     // A branch with its own name id (an element's, an instruction's target).
-    explicit TXmlBranch(TXmlNameTable& table, int32_t ownNameId = 0) noexcept : TXmlNode(table) {
+    explicit TXmlBranch(TXmlNameTable& table, int32_t ownNameId = 0) noexcept : TXmlNode(table, TBranchMark{}) {
         Store_.OwnNameId = ownNameId;
-        MarkBranch();
     }
 };
 

@@ -182,8 +182,8 @@ private:
     void ExpectChar(char c);
     void ExpectText(std::string_view s);
     std::string_view ReadQuotedValue(char quote);
-    void ReadAttributes(TXmlNode& node);
-    void ReadPlainAttributes(TXmlNode& node);
+    void ReadAttributes(TXmlBranch& node);
+    void ReadPlainAttributes(TXmlBranch& node);
     std::string_view ReadUntil(std::string_view terminator);
     void SkipUntil(char terminator);
     std::string_view ReadTextRun(bool& blank);
@@ -432,7 +432,7 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
 // that this does not read: the end of the tag, or an attribute of another
 // form or cut by the window's end, which the general steps of ReadAttributes
 // then read, failures included.
-void TXmlParser::ReadPlainAttributes(TXmlNode& node) {
+void TXmlParser::ReadPlainAttributes(TXmlBranch& node) {
     const TNameClasses& classes = Classes_;
     const char* p = Src_.Cur();
     const char* const end = Src_.End();
@@ -459,7 +459,7 @@ void TXmlParser::ReadPlainAttributes(TXmlNode& node) {
     Src_.Seek(p);  // only now: a stream's next window replaces these bytes
 }
 
-void TXmlParser::ReadAttributes(TXmlNode& node) {
+void TXmlParser::ReadAttributes(TXmlBranch& node) {
     const TNameClasses& classes = Classes_;
     AttrIndex_.Begin();
     for (;;) {
