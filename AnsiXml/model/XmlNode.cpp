@@ -17,6 +17,11 @@ namespace AnsiXml {
 // A document counts its table itself; the arena of a node counts it for all
 // its nodes.
 TXmlNode::~TXmlNode() {
+    if (!HasFlag(BranchFlag)) ReleaseContent();  // a branch let go of its own store as it went
+    if (!InArena()) NameTableObj->Release();
+}
+
+void TXmlNode::ReleaseContent() noexcept {
     if (TXmlNodeList* list = MadeChildList()) {
         list->Disown();  // before the list goes: its children may outlive it
         list->ReleaseLinkFrom(Arena());
@@ -28,7 +33,6 @@ TXmlNode::~TXmlNode() {
         attrs[i].~TXmlAttrData();
     FreeMemory(attrs, sizeof(TXmlAttrData) * static_cast<size_t>(AttrCapacity()));
     ForgetSideStore();
-    if (!InArena()) NameTableObj->Release();
 }
 
 // ---- Store ----------------------------------------------------------------------

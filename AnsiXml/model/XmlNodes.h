@@ -636,6 +636,9 @@ protected:
     virtual void FinaliseOwn() noexcept {}
     // Takes table as the node's own, counted by its arena or by itself.
     void ReplaceNameTable(TXmlNameTable& table);
+    // Lets go of the children and attributes, as the node goes: a branch
+    // from its own destructor, while its store still lives.
+    void ReleaseContent() noexcept;
 
 private:
     static constexpr uintptr_t SingleChildTag = TXmlNodeStore::SingleChildTag;
@@ -845,6 +848,7 @@ protected:
     explicit TXmlBranch(TXmlNameTable& table, int32_t ownNameId = 0) noexcept : TXmlNode(table, TBranchMark{}) {
         Store_.OwnNameId = ownNameId;
     }
+    ~TXmlBranch() override { ReleaseContent(); }
 };
 
 inline const TXmlNodeStore* TXmlNode::Store() const noexcept {
