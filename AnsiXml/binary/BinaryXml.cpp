@@ -739,7 +739,8 @@ private:
     // it read; it stops before any other form, which ReadAttribute reads
     // (and refuses, when it is broken). The cursor, the count and the bits
     // stay in registers: nothing is written back to the reader or the node
-    // until it stops.
+    // until it stops, and the inner loop makes no call (a text too long to
+    // lie inline leaves it for the arena's copy, then the loop goes on).
     int32_t ReadUsualAttributes(TXmlBranch& node, int32_t count, uint64_t& names, TXmlArena& arena) {
         uint64_t bits = names;
         TXmlAttrData* const records = node.Store_.Attrs_;
@@ -752,41 +753,50 @@ private:
         // length is known: two bytes of id, three of kind and length, and
         // the inline text's bytes, read whatever its length.
         constexpr ptrdiff_t Ahead = 2 + 3 + static_cast<ptrdiff_t>(TXmlArena::InlineText);
-        for (; held < last && end - cur >= Ahead; ++held) {
-            const unsigned char* at = cur;
-            int32_t nameId = *at++;
-            if (nameId >= 0x80) {
-                if (nameId == 0xFF) break;
-                nameId = (nameId - 0x80) * 256 + *at++;
-            }
-            const uint64_t bit = uint64_t{1} << (nameId & 63);
-            if (nameId >= NameCount_ || (bits & bit) != 0) break;
+        for (;;) {
+            const unsigned char* longText = nullptr;  // where the inner loop left a text for the arena
+            int32_t nameId = 0;
             size_t size = 0;
-            if (at[0] == 0x81 && at[1] == 0x00 && at[2] < 0x80) {
-                size = at[2];
-                if (static_cast<ptrdiff_t>(size) > end - at - 3) break;
-            } else if (at[0] != 0x00) {
-                break;
-            }
-            TXmlAttrData& attr = *new (&records[held]) TXmlAttrData{nameId, XmlValue()};
-            if (at[0] == 0x00) {
-                cur = at + 1;
-            } else {
-                const char* text = reinterpret_cast<const char*>(at + 3);
-                if (size <= TXmlArena::InlineText) {
-                    TXmlArena::SetInlineText(attr.Value, text, size);
-                } else {
-                    try {
-                        arena.SetText(attr.Value, {text, size});
-                    } catch (...) {
-                        attr.~TXmlAttrData();
-                        Stop(node, held, names, bits, cur);
-                        throw;
-                    }
+            uint64_t bit = 0;
+            for (; held < last && end - cur >= Ahead; ++held) {
+                const unsigned char* at = cur;
+                nameId = *at++;
+                if (nameId >= 0x80) {
+                    if (nameId == 0xFF) break;
+                    nameId = (nameId - 0x80) * 256 + *at++;
                 }
-                cur = at + 3 + size;
+                bit = uint64_t{1} << (nameId & 63);
+                if (nameId >= NameCount_ || (bits & bit) != 0) break;
+                if (at[0] == 0x00) {
+                    new (&records[held]) TXmlAttrData{nameId, XmlValue()};
+                    cur = at + 1;
+                } else if (at[0] == 0x81 && at[1] == 0x00 && at[2] < 0x80) {
+                    size = at[2];
+                    if (static_cast<ptrdiff_t>(size) > end - at - 3) break;
+                    if (size > TXmlArena::InlineText) {
+                        longText = at + 3;
+                        break;
+                    }
+                    TXmlAttrData& attr = *new (&records[held]) TXmlAttrData{nameId, XmlValue()};
+                    TXmlArena::SetInlineText(attr.Value, reinterpret_cast<const char*>(at + 3), size);
+                    cur = at + 3 + size;
+                } else {
+                    break;
+                }
+                bits |= bit;
             }
+            if (longText == nullptr) break;
+            TXmlAttrData& attr = *new (&records[held]) TXmlAttrData{nameId, XmlValue()};
+            try {
+                arena.SetText(attr.Value, {reinterpret_cast<const char*>(longText), size});
+            } catch (...) {
+                attr.~TXmlAttrData();
+                Stop(node, held, names, bits, cur);
+                throw;
+            }
+            cur = longText + size;
             bits |= bit;
+            ++held;
         }
         Stop(node, held, names, bits, cur);
         return held - first;
