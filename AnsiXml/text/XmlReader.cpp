@@ -182,8 +182,13 @@ private:
     void ExpectChar(char c);
     void ExpectText(std::string_view s);
     std::string_view ReadQuotedValue(char quote);
-    void ReadAttributes(TXmlBranch& node);
-    void ReadPlainAttributes(TXmlBranch& node);
+    // The places in Known_ of the attribute names of the last element of a
+    // name, in order: the elements of one name mostly repeat them, so a
+    // name at its guessed place is known by its bytes, with no hash.
+    static constexpr int32_t GuessedAttrs = 8;
+    using TAttrNameGuess = std::array<uint8_t, GuessedAttrs>;
+    void ReadAttributes(TXmlBranch& node, TAttrNameGuess* guess = nullptr);
+    void ReadPlainAttributes(TXmlBranch& node, TAttrNameGuess* guess);
     std::string_view ReadUntil(std::string_view terminator);
     void SkipUntil(char terminator);
     std::string_view ReadTextRun(bool& blank);
@@ -210,6 +215,16 @@ private:
     };
     static constexpr size_t KnownNameCount = 256;
     static size_t KnownIndex(uint32_t hash) noexcept { return (hash ^ (hash >> 8)) % KnownNameCount; }
+    // The remembered name that the bytes from name on spell, ended before
+    // end, when the guess for the attribute at place names it; or null.
+    const TKnownName* GuessedName(const TAttrNameGuess* guess, int32_t place, const char* name,
+                                  const char* end) const noexcept {
+        if (guess == nullptr || place >= GuessedAttrs) return nullptr;
+        const TKnownName& known = Known_[(*guess)[static_cast<size_t>(place)]];
+        if (known.Length == 0 || end - name <= known.Length || !Scan::SameBytes(known.Bytes, name, known.Length))
+            return nullptr;
+        return (Classes_[static_cast<unsigned char>(name[known.Length])] & NamePart) ? nullptr : &known;
+    }
 
     TXmlSource& Src_;
     TXmlArena& Arena_;  // of the nodes made
@@ -227,6 +242,8 @@ private:
     // of one name mostly carry the same attributes, so a new one gets room
     // for as many at once rather than growing step by step.
     std::array<uint8_t, KnownNameCount> AttrCountHint_{};
+    // The attribute names of the last element of a name (GuessedName).
+    std::array<TAttrNameGuess, KnownNameCount> AttrNameGuess_{};
     // The same for children: the child count of the last element of a name,
     // and the guess for the element whose first child comes next, which Room
     // uses when it makes that element's child list.
@@ -432,7 +449,7 @@ std::string_view TXmlParser::ReadQuotedValue(char quote) {
 // that this does not read: the end of the tag, or an attribute of another
 // form or cut by the window's end, which the general steps of ReadAttributes
 // then read, failures included.
-void TXmlParser::ReadPlainAttributes(TXmlBranch& node) {
+void TXmlParser::ReadPlainAttributes(TXmlBranch& node, TAttrNameGuess* guess) {
     const TNameClasses& classes = Classes_;
     const char* p = Src_.Cur();
     const char* const end = Src_.End();
@@ -440,14 +457,29 @@ void TXmlParser::ReadPlainAttributes(TXmlBranch& node) {
         p = Scan::SkipShortBlanks(p, end);
         if (p == end || !(classes[static_cast<unsigned char>(*p)] & NameStart)) break;
         const char* name = p;
-        uint32_t hash = static_cast<unsigned char>(*name);
-        const char* q = PassNameParts(name + 1, end, hash);
+        const int32_t place = node.AttrCount_;
+        const TKnownName* guessed = GuessedName(guess, place, name, end);
+        uint32_t hash = 0;
+        const char* q;
+        if (guessed != nullptr) {
+            q = name + guessed->Length;
+        } else {
+            hash = static_cast<unsigned char>(*name);
+            q = PassNameParts(name + 1, end, hash);
+        }
         if (end - q < 2 || *q != '=' || (q[1] != '"' && q[1] != '\'')) break;
         const char quote = q[1];
         const char* value = q + 2;
         const char* stop = Scan::FindValueStop(value, end, quote);
         if (stop == end || *stop != quote) break;
-        const int32_t nameId = KnownNameId({name, static_cast<size_t>(q - name)}, hash);
+        int32_t nameId;
+        if (guessed != nullptr) {
+            nameId = guessed->Id;
+        } else {
+            nameId = KnownNameId({name, static_cast<size_t>(q - name)}, hash);
+            if (guess != nullptr && place < GuessedAttrs)
+                (*guess)[static_cast<size_t>(place)] = static_cast<uint8_t>(KnownIndex(hash));
+        }
         const auto size = static_cast<size_t>(stop - value);
         if (size <= TXmlArena::InlineText && static_cast<size_t>(end - value) >= TXmlArena::InlineText) {
             AttrIndex_.SetInlineText(node, nameId, value, size);  // most values: short, with more bytes after
@@ -459,11 +491,11 @@ void TXmlParser::ReadPlainAttributes(TXmlBranch& node) {
     Src_.Seek(p);  // only now: a stream's next window replaces these bytes
 }
 
-void TXmlParser::ReadAttributes(TXmlBranch& node) {
+void TXmlParser::ReadAttributes(TXmlBranch& node, TAttrNameGuess* guess) {
     const TNameClasses& classes = Classes_;
     AttrIndex_.Begin();
     for (;;) {
-        ReadPlainAttributes(node);
+        ReadPlainAttributes(node, guess);
         SkipBlanks();
         if (Src_.AtEnd() || !(classes[Src_.CurrentChar()] & NameStart)) return;
         int32_t nameId = ReadNameId();
@@ -708,9 +740,10 @@ void TXmlParser::ParseElement(TXmlNode* owner, int32_t depth) {
     Room(owner);
     auto* element = MakeObject<TXmlElement>(&Arena_, Names_, nameId);
     owner->AppendNewChild(element);
-    uint8_t& hint = AttrCountHint_[static_cast<uint32_t>(nameId) % KnownNameCount];
+    const size_t slot = static_cast<uint32_t>(nameId) % KnownNameCount;
+    uint8_t& hint = AttrCountHint_[slot];
     if (hint > 0) TXmlAttrIndex::Reserve(*element, Arena_, hint);
-    ReadAttributes(*element);
+    ReadAttributes(*element, &AttrNameGuess_[slot]);
     if (element->AttrCount_ != element->Store_.AttrCapacity_) element->FitAttrs();
     hint = static_cast<uint8_t>(std::min<int32_t>(element->AttrCount_, 255));
     // The start tag's end, "/>" or ">", mostly whole in the window.

@@ -106,6 +106,13 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"AttributeReferencesAndBytes", "<r a=\"&lt;'\t\r\n>\xC0\"/>", false, "E r [a=\"<'\\x09\\x0D\\x0A>\\xC0\"]\n",
          ""},
         {"DuplicateAttribute", "<r a=\"1\" b=\"2\" a=\"3\"/>", false, "E r [a=\"3\" b=\"2\"]\n", ""},
+        // Elements of one name are read expecting the names of the one before:
+        // a name that begins with, or is the beginning of, the one expected.
+        {"AttributeNamesUnlikeThoseOfTheElementBefore",
+         "<r><e ab='1' a='2'/><e a='3' ab='4' abc='5'/><e abc='6' a='7' a='8'/><e a-b='9' ab='0'/></r>", false,
+         "E r\n  E e [ab=\"1\" a=\"2\"]\n  E e [a=\"3\" ab=\"4\" abc=\"5\"]\n  E e [abc=\"6\" a=\"8\"]\n"
+         "  E e [a-b=\"9\" ab=\"0\"]\n",
+         ""},
         {"UnquotedValue", "<r a=1/>", false, "E r\n", "Ожидается строковая константа"},
         // Past the first sixteen, a node's names are found through the index.
         {"RepeatedAttributesPastTheScannedOnes", ManyAttributes(), false, ManyAttributesTree(), ""},
