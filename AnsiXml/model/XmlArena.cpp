@@ -126,18 +126,36 @@ XmlValue TXmlArena::Text(std::string_view text) {
 
 // The layout of XmlValue::FromString, the bytes of a long text here.
 void TXmlArena::SetText(XmlValue& target, std::string_view text) {
-    const auto kind = static_cast<uint16_t>(ValueKind::String);
     if (text.size() <= XmlValue::InlineCapacity) {
-        std::memset(target.Raw_, 0, sizeof target.Raw_);
-        std::memcpy(target.Raw_, &kind, 2);
-        target.Raw_[2] = static_cast<unsigned char>(text.size());
-        if (!text.empty()) std::memcpy(target.Raw_ + 3, text.data(), text.size());
+        SetInline(target, text);
         return;
     }
     if (text.size() > UINT32_MAX) XmlValue::FromString(text);  // refuses it as too long
-    const auto length = static_cast<uint32_t>(text.size());
     char* bytes = AllocateBytes(text.size());
     std::memcpy(bytes, text.data(), text.size());
+    SetBorrowed(target, bytes, static_cast<uint32_t>(text.size()));
+}
+
+void TXmlArena::KeepText(XmlValue& target, char* room, size_t used) noexcept {
+    if (used <= XmlValue::InlineCapacity) {
+        SetInline(target, {room, used});
+    } else {
+        SetBorrowed(target, room, static_cast<uint32_t>(used));  // a page's room: far below 4 GiB
+        Low_ = room + ((used + 7) & ~size_t{7});
+    }
+    MarkUnusable(Low_, static_cast<size_t>(High_ - Low_));
+}
+
+void TXmlArena::SetInline(XmlValue& target, std::string_view text) noexcept {
+    const auto kind = static_cast<uint16_t>(ValueKind::String);
+    std::memset(target.Raw_, 0, sizeof target.Raw_);
+    std::memcpy(target.Raw_, &kind, 2);
+    target.Raw_[2] = static_cast<unsigned char>(text.size());
+    if (!text.empty()) std::memcpy(target.Raw_ + 3, text.data(), text.size());
+}
+
+void TXmlArena::SetBorrowed(XmlValue& target, const char* bytes, uint32_t length) noexcept {
+    const auto kind = static_cast<uint16_t>(ValueKind::String);
     std::memcpy(target.Raw_, &kind, 2);
     target.Raw_[2] = XmlValue::BorrowedFlag;
     target.Raw_[3] = 0;

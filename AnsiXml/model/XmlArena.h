@@ -125,6 +125,22 @@ public:
             std::memcpy(target.Raw_ + 3, text, size);
         }
     }
+    // ---- Texts written in place ----
+    // A reader that decodes a text learns its length only at its end, but
+    // never writes more bytes than it reads: it writes the text straight into
+    // the free room of the current page, which this gives (8-aligned, its
+    // size a multiple of 8, possibly 0), and then keeps what it wrote with
+    // KeepText. Nothing else may be cut from the arena in between.
+    char* TextRoom(size_t& size) noexcept {
+        size = static_cast<size_t>(High_ - Low_) & ~size_t{7};
+        MarkUsable(Low_, size);
+        return Low_;
+    }
+    // Sets target, which holds no heap memory, to the String value of the
+    // used bytes written at the start of the room that TextRoom gave: a long
+    // text is cut there, a short one is held inline; the rest of the room
+    // stays free.
+    void KeepText(XmlValue& target, char* room, size_t used) noexcept;
     // A copy of a value whose bytes lie here.
     XmlValue Copy(const XmlValue& value);
     // True when the value owns heap memory (which the arena must finalise).
@@ -202,6 +218,10 @@ private:
     ~TXmlArena() = default;
     void* AllocateSlow(size_t bytes, bool fromTop);
     void NewPage();
+    // The String value of a short text, held inline, and of a long one whose
+    // bytes lie here.
+    static void SetInline(XmlValue& target, std::string_view text) noexcept;
+    static void SetBorrowed(XmlValue& target, const char* bytes, uint32_t length) noexcept;
     void Free() noexcept;
 
     // Outside references, and Owned while the document owns the arena.

@@ -191,9 +191,9 @@ private:
     void ReadPlainAttributes(TXmlBranch& node, TAttrNameGuess* guess);
     std::string_view ReadUntil(std::string_view terminator);
     void SkipUntil(char terminator);
-    std::string_view ReadTextRun(bool& blank);
+    bool ReadTextRun(XmlValue& value);
     bool SkipBlankText();
-    std::string_view CollectText();
+    void CollectText(XmlValue& value);
 
     // ---- Constructs ----
     void ParseText(TXmlNode* owner);
@@ -561,21 +561,19 @@ void TXmlParser::SkipUntil(char terminator) {
     Src_.Fail(FillMessage("Ожидается \"%s\"", {std::string_view(&terminator, 1)}));
 }
 
-// Character data up to the next "<" or the end, references decoded. Unless
-// whitespace is kept, blank text (bytes up to 0x20 and references to them),
-// which makes no node, is only scanned, never stored, however long: blank
-// is then true. Text with any other byte is read again from its start.
-std::string_view TXmlParser::ReadTextRun(bool& blank) {
-    blank = false;
+// Character data up to the next "<" or the end, references decoded, as
+// value. Unless whitespace is kept, blank text (bytes up to 0x20 and
+// references to them), which makes no node, is only scanned, never stored,
+// however long: the result is then false and value untouched. Text with any
+// other byte is read again from its start.
+bool TXmlParser::ReadTextRun(XmlValue& value) {
     if (!Keep_) {
         const int64_t start = Src_.Offset();
-        if (SkipBlankText()) {
-            blank = true;
-            return {};
-        }
+        if (SkipBlankText()) return false;
         Src_.Rewind(start);
     }
-    return CollectText();
+    CollectText(value);
+    return true;
 }
 
 // The reference at p, where the source stands, as its byte; the source moves
@@ -609,34 +607,84 @@ bool TXmlParser::SkipBlankText() {
     return true;
 }
 
-// Character data up to the next "<" or the end, references decoded.
-std::string_view TXmlParser::CollectText() {
+// Where a text with references is decoded: the free room of the arena's
+// page, in which it is then kept as it stands (no copy to pass on), or, once
+// it outgrows that room, Text_.
+class TTextOut {
+public:
+    TTextOut(TXmlArena& arena, std::string& spill) noexcept : Spill_(spill) {
+        size_t size;
+        Room_ = Out_ = arena.TextRoom(size);
+        End_ = Room_ + size;
+    }
+    void Append(const char* bytes, size_t n) {
+        if (n <= static_cast<size_t>(End_ - Out_)) {
+            std::memcpy(Out_, bytes, n);
+            Out_ += n;
+        } else {
+            SpillAppend(bytes, n);
+        }
+    }
+    // Sets value to the text written.
+    void Keep(TXmlArena& arena, XmlValue& value) {
+        if (!Spilled_) {
+            arena.KeepText(value, Room_, static_cast<size_t>(Out_ - Room_));
+        } else {
+            arena.KeepText(value, Room_, 0);  // the room goes back whole
+            arena.SetText(value, Spill_);
+        }
+    }
+
+private:
+    void SpillAppend(const char* bytes, size_t n) {
+        if (!Spilled_) {
+            Spill_.assign(Room_, Out_);
+            Spilled_ = true;
+            End_ = Out_;  // nothing more fits in the room
+        }
+        Spill_.append(bytes, n);
+    }
+
+    std::string& Spill_;
+    char* Room_;
+    char* Out_;
+    char* End_;
+    bool Spilled_ = false;
+};
+
+// Character data up to the next "<" or the end, references decoded, as value.
+void TXmlParser::CollectText(XmlValue& value) {
     const char* start = Src_.Cur();
     const char* end = Src_.End();
     const char* p = Scan::FindTextStop(start, end);
     if (p < end ? *p == Lt : Src_.Stable()) {  // one run
         Src_.Seek(p);
-        return {start, static_cast<size_t>(p - start)};
+        Arena_.SetText(value, {start, static_cast<size_t>(p - start)});
+        return;
     }
-    Text_.clear();
+    TTextOut out(Arena_, Text_);
     for (;;) {
         // Runs and the references between them that the window holds whole
         // are decoded without moving the source.
         char c;
         for (const char* after = p; p < end && *p == '&' && QuickReference(after, end, c); after = p) {
-            Text_.append(start, p);
-            Text_ += c;
+            out.Append(start, static_cast<size_t>(p - start));
+            out.Append(&c, 1);
             start = after;
             p = Scan::FindTextStop(start, end);
         }
-        Text_.append(start, p);
+        out.Append(start, static_cast<size_t>(p - start));
         Src_.Seek(p);
-        if (Src_.AtEnd() || Src_.CurrentChar() == Lt) return Text_;
-        if (Src_.CurrentChar() == '&') Text_ += TakeReference(Src_.Cur(), Src_.End());
+        if (Src_.AtEnd() || Src_.CurrentChar() == Lt) break;
+        if (Src_.CurrentChar() == '&') {
+            c = TakeReference(Src_.Cur(), Src_.End());
+            out.Append(&c, 1);
+        }
         start = Src_.Cur();
         end = Src_.End();
         p = Scan::FindTextStop(start, end);
     }
+    out.Keep(Arena_, value);
 }
 
 // ---- Constructs ---------------------------------------------------------------
@@ -669,7 +717,7 @@ void TXmlParser::ParseNodes(TXmlNode* owner, int32_t depth) {
 }
 
 void TXmlParser::ParseText(TXmlNode* owner) {
-    std::string_view text;
+    XmlValue text;
     if (!Keep_) {
         // The usual cases, told by the first bytes of the window: a line
         // break and indentation up to markup make no node; text that begins
@@ -682,20 +730,17 @@ void TXmlParser::ParseText(TXmlNode* owner) {
             return;
         }
         if (q == p && *p != '&') {
-            text = CollectText();
-        } else {
-            bool blank;
-            text = ReadTextRun(blank);
-            if (blank) return;
+            CollectText(text);
+        } else if (!ReadTextRun(text)) {
+            return;
         }
     } else {
-        bool blank;
-        text = ReadTextRun(blank);
+        ReadTextRun(text);
     }
+    // The text's bytes are cut before the node: a text decoded in the
+    // arena's free room is kept where it was written.
     Room(owner);
-    auto* node = MakeObject<TXmlText>(&Arena_, Names_, XmlValue());
-    Arena_.SetText(node->Value, text);  // in place: no copy to pass on
-    owner->AppendNewChild(node);
+    owner->AppendNewChild(MakeObject<TXmlText>(&Arena_, Names_, std::move(text)));
 }
 
 void TXmlParser::ParseInstruction(TXmlNode* owner) {

@@ -207,6 +207,50 @@ TEST(XmlReader, FailureCarriesTheOffsetWhereReadingStopped) {
     }
 }
 
+// Text with references is decoded straight into the free room of the
+// arena's page, and collected apart when it outgrows that room: texts of
+// every length around the inline limit, enough to fill several pages, one
+// longer than a page and one at the end of the input come out whole from
+// every source.
+TEST(XmlReader, TextsWithReferencesComeOutWholeAcrossPagesAndWindows) {
+    const std::pair<std::string, char> references[] = {
+        {"&lt;", '<'}, {"&amp;", '&'}, {"&#65;", 'A'}, {"&#x42;", 'B'}, {"&#1025;", '\xA8'}};
+    // A text of length bytes with a reference in every fifth place, as
+    // written and as read.
+    auto text = [&](size_t length, size_t seed) {
+        std::pair<std::string, std::string> written;
+        for (size_t i = 0; written.second.size() < length; ++i) {
+            if ((i + seed) % 5 == 0) {
+                const auto& [reference, byte] = references[(i + seed) % std::size(references)];
+                written.first += reference;
+                written.second += byte;
+            } else {
+                written.first += static_cast<char>('a' + i % 26);
+                written.second += static_cast<char>('a' + i % 26);
+            }
+        }
+        return written;
+    };
+    std::string input = "<r>";
+    std::string tree = "#document\n  E r\n";
+    for (size_t i = 0; i < 3000; ++i) {
+        const auto [raw, read] = text(1 + i % 40, i);
+        input += "<t>" + raw + "</t>";
+        tree += "    E t\n      T \"" + AnsiXmlTest::Visible(read) + "\"\n";
+    }
+    const auto [longRaw, longRead] = text(100000, 0);
+    input += "<t>" + longRaw + "</t></r>";
+    tree += "    E t\n      T \"" + AnsiXmlTest::Visible(longRead) + "\"\n";
+    const auto [lastRaw, lastRead] = text(20, 1);
+    input += lastRaw;
+    tree += "  T \"" + AnsiXmlTest::Visible(lastRead) + "\"\n";
+    for (int32_t bufferSize : {0, 7, 65536}) {
+        const TParseResult result = Parse(input, false, bufferSize);
+        EXPECT_EQ(result.Error, "") << bufferSize;
+        EXPECT_TRUE(result.Dump == tree) << "a buffer of " << bufferSize;  // too long to print
+    }
+}
+
 // A character reference up to 255 is the byte of that value; above it, the
 // Unicode character, stored as its windows-1251 byte or refused.
 TEST(XmlReader, CharacterReferencesAboveAByteAreUnicodeCharacters) {
