@@ -70,51 +70,64 @@ constexpr unsigned char Lt = '<';
 // reference saturates to.
 constexpr uint32_t NotACharacter = 0x110000;
 
+// The value of a digit of a character reference, or a value above 15 for a
+// byte that is none (hex: whether letters count).
+inline uint32_t DigitValue(unsigned char c, bool hex) noexcept {
+    const uint32_t decimal = uint32_t{c} - '0';
+    if (decimal < 10) return decimal;
+    const uint32_t letter = (uint32_t{c} | 0x20) - 'a';  // "A" to "F" as "a" to "f"
+    return hex && letter < 6 ? letter + 10 : 16;
+}
+
 // A reference at p ("&") that lies wholly before end and is one of the five
-// entities or a character reference of a byte value (0 to 255) in one to
-// eight digits: its byte, with p moved past it. False for anything else,
-// which ReadReference then reads, failures included.
+// entities or a character reference of a byte value in at most three decimal
+// or two hexadecimal digits: its byte, with p moved past it. False for
+// anything else, which ReadReference then reads, failures included. The
+// byte after "&" tells the forms apart.
 bool QuickReference(const char*& p, const char* end, char& byte) noexcept {
-    const auto room = static_cast<size_t>(end - p);
-    if (room >= 4 && p[3] == ';' && p[2] == 't' && (p[1] == 'l' || p[1] == 'g')) {
-        byte = p[1] == 'l' ? '<' : '>';
-        p += 4;
-        return true;
-    }
-    if (room >= 5 && std::memcmp(p + 1, "amp;", 4) == 0) {
-        byte = '&';
-        p += 5;
-        return true;
-    }
-    if (room >= 6 && (std::memcmp(p + 1, "quot;", 5) == 0 || std::memcmp(p + 1, "apos;", 5) == 0)) {
-        byte = p[1] == 'q' ? '"' : '\'';
-        p += 6;
-        return true;
-    }
-    if (room < 4 || p[1] != '#') return false;
-    const char* q = p + 2;
-    const bool hex = *q == 'x';
-    if (hex) ++q;
-    uint32_t value = 0;
-    const char* digits = q;
-    for (; q < end && q - digits <= 8; ++q) {
-        auto c = static_cast<unsigned char>(*q);
-        uint32_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (hex && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (hex && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            break;
+    const auto room = end - p;
+    if (room < 4) return false;
+    switch (p[1]) {
+        case 'l':
+        case 'g':
+            if (p[2] != 't' || p[3] != ';') return false;
+            byte = p[1] == 'l' ? '<' : '>';
+            p += 4;
+            return true;
+        case 'a':
+            if (room >= 5 && std::memcmp(p + 2, "mp;", 3) == 0) {
+                byte = '&';
+                p += 5;
+                return true;
+            }
+            if (room < 6 || std::memcmp(p + 2, "pos;", 4) != 0) return false;
+            byte = '\'';
+            p += 6;
+            return true;
+        case 'q':
+            if (room < 6 || std::memcmp(p + 2, "uot;", 4) != 0) return false;
+            byte = '"';
+            p += 6;
+            return true;
+        case '#': {
+            const bool hex = p[2] == 'x';
+            const char* q = p + (hex ? 3 : 2);
+            const char* const last = q + (hex ? 2 : 3);  // past the most digits taken here
+            uint32_t value = DigitValue(static_cast<unsigned char>(*q), hex);
+            if (value > 15 || q + 1 >= end) return false;
+            for (++q; q < end && q < last; ++q) {
+                const uint32_t digit = DigitValue(static_cast<unsigned char>(*q), hex);
+                if (digit > 15) break;
+                value = value * (hex ? 16 : 10) + digit;
+            }
+            if (q >= end || *q != ';' || value > 0xFF) return false;
+            byte = static_cast<char>(value);
+            p = q + 1;
+            return true;
         }
-        value = value * (hex ? 16 : 10) + digit;
+        default:
+            return false;
     }
-    if (q == digits || q - digits > 8 || q >= end || *q != ';' || value > 0xFF) return false;
-    byte = static_cast<char>(value);
-    p = q + 1;
-    return true;
 }
 
 // The parse of one input into one node list: the source, the name table and
@@ -617,12 +630,28 @@ public:
         Room_ = Out_ = arena.TextRoom(size);
         End_ = Room_ + size;
     }
-    void Append(const char* bytes, size_t n) {
-        if (n <= static_cast<size_t>(End_ - Out_)) {
+    // Appends the n bytes at bytes, before readable, the end of the bytes
+    // that may be read there. The usual run, short and with bytes to spare
+    // on both sides, goes sixteen bytes at a time, past its end, without a
+    // call.
+    void Append(const char* bytes, size_t n, const char* readable) {
+        constexpr size_t Chunk = 16;
+        if (n + Chunk <= static_cast<size_t>(End_ - Out_) && n + Chunk <= static_cast<size_t>(readable - bytes)) {
+            for (size_t i = 0; i < n; i += Chunk)
+                std::memcpy(Out_ + i, bytes + i, Chunk);
+            Out_ += n;
+        } else if (n <= static_cast<size_t>(End_ - Out_)) {
             std::memcpy(Out_, bytes, n);
             Out_ += n;
         } else {
             SpillAppend(bytes, n);
+        }
+    }
+    void Append(char c) {
+        if (Out_ < End_) {
+            *Out_++ = c;
+        } else {
+            SpillAppend(&c, 1);
         }
     }
     // Sets value to the text written.
@@ -668,17 +697,17 @@ void TXmlParser::CollectText(XmlValue& value) {
         // are decoded without moving the source.
         char c;
         for (const char* after = p; p < end && *p == '&' && QuickReference(after, end, c); after = p) {
-            out.Append(start, static_cast<size_t>(p - start));
-            out.Append(&c, 1);
+            out.Append(start, static_cast<size_t>(p - start), end);
+            out.Append(c);
             start = after;
             p = Scan::FindTextStop(start, end);
         }
-        out.Append(start, static_cast<size_t>(p - start));
+        out.Append(start, static_cast<size_t>(p - start), end);
         Src_.Seek(p);
         if (Src_.AtEnd() || Src_.CurrentChar() == Lt) break;
         if (Src_.CurrentChar() == '&') {
             c = TakeReference(Src_.Cur(), Src_.End());
-            out.Append(&c, 1);
+            out.Append(c);
         }
         start = Src_.Cur();
         end = Src_.End();
