@@ -140,8 +140,23 @@ void TXmlArena::KeepText(XmlValue& target, char* room, size_t used) noexcept {
     if (used <= XmlValue::InlineCapacity) {
         SetInline(target, {room, used});
     } else {
-        SetBorrowed(target, room, static_cast<uint32_t>(used));  // a page's room: far below 4 GiB
-        Low_ = room + ((used + 7) & ~size_t{7});
+        // Moved up to where AllocateBytes would cut it: kept in place, the
+        // text would cost the alignment of the object cut after it.
+        char* bytes = High_ - used;
+        if (bytes - room < static_cast<ptrdiff_t>(used)) {
+            std::memmove(bytes, room, used);  // the two overlap: a page nearly full
+        } else if (used >= 16) {
+            // Sixteen bytes at a time, the last sixteen overlapping the ones
+            // before: no call for a copy that is mostly short.
+            for (size_t i = 0; i + 16 < used; i += 16)
+                std::memcpy(bytes + i, room + i, 16);
+            std::memcpy(bytes + used - 16, room + used - 16, 16);
+        } else {
+            std::memcpy(bytes, room, 8);
+            std::memcpy(bytes + used - 8, room + used - 8, 8);
+        }
+        High_ = bytes;
+        SetBorrowed(target, bytes, static_cast<uint32_t>(used));  // a page's room: far below 4 GiB
     }
     MarkUnusable(Low_, static_cast<size_t>(High_ - Low_));
 }

@@ -138,8 +138,8 @@ public:
     }
     // Sets target, which holds no heap memory, to the String value of the
     // used bytes written at the start of the room that TextRoom gave: a long
-    // text is cut there, a short one is held inline; the rest of the room
-    // stays free.
+    // text is cut from the room's top, as AllocateBytes cuts, a short one is
+    // held inline; the rest of the room stays free.
     void KeepText(XmlValue& target, char* room, size_t used) noexcept;
     // A copy of a value whose bytes lie here.
     XmlValue Copy(const XmlValue& value);

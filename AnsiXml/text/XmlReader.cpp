@@ -621,8 +621,8 @@ bool TXmlParser::SkipBlankText() {
 }
 
 // Where a text with references is decoded: the free room of the arena's
-// page, in which it is then kept as it stands (no copy to pass on), or, once
-// it outgrows that room, Text_.
+// page, from which the arena keeps it with one short copy, or, once it
+// outgrows that room, Text_.
 class TTextOut {
 public:
     TTextOut(TXmlArena& arena, std::string& spill) noexcept : Spill_(spill) {
@@ -767,7 +767,7 @@ void TXmlParser::ParseText(TXmlNode* owner) {
         ReadTextRun(text);
     }
     // The text's bytes are cut before the node: a text decoded in the
-    // arena's free room is kept where it was written.
+    // arena's free room is kept before anything else is cut.
     Room(owner);
     owner->AppendNewChild(MakeObject<TXmlText>(&Arena_, Names_, std::move(text)));
 }
