@@ -141,6 +141,9 @@ public:
     // text is cut from the room's top, as AllocateBytes cuts, a short one is
     // held inline; the rest of the room stays free.
     void KeepText(XmlValue& target, char* room, size_t used) noexcept;
+    // Gives back the room of TextRoom whole, keeping nothing (a reader that
+    // failed within the text).
+    void GiveBackTextRoom() noexcept { MarkUnusable(Low_, static_cast<size_t>(High_ - Low_)); }
     // A copy of a value whose bytes lie here.
     XmlValue Copy(const XmlValue& value);
     // True when the value owns heap memory (which the arena must finalise).

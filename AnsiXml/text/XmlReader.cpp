@@ -625,11 +625,17 @@ bool TXmlParser::SkipBlankText() {
 // outgrows that room, Text_.
 class TTextOut {
 public:
-    TTextOut(TXmlArena& arena, std::string& spill) noexcept : Spill_(spill) {
+    TTextOut(TXmlArena& arena, std::string& spill) noexcept : Arena_(arena), Spill_(spill) {
         size_t size;
         Room_ = Out_ = arena.TextRoom(size);
         End_ = Room_ + size;
     }
+    // A text left unkept by a failure gives its room back.
+    ~TTextOut() {
+        if (!Kept_) Arena_.GiveBackTextRoom();
+    }
+    TTextOut(const TTextOut&) = delete;
+    TTextOut& operator=(const TTextOut&) = delete;
     // Appends the n bytes at bytes, before readable, the end of the bytes
     // that may be read there. The usual run, short and with bytes to spare
     // on both sides, goes sixteen bytes at a time, past its end, without a
@@ -655,12 +661,13 @@ public:
         }
     }
     // Sets value to the text written.
-    void Keep(TXmlArena& arena, XmlValue& value) {
+    void Keep(XmlValue& value) {
+        Kept_ = true;
         if (!Spilled_) {
-            arena.KeepText(value, Room_, static_cast<size_t>(Out_ - Room_));
+            Arena_.KeepText(value, Room_, static_cast<size_t>(Out_ - Room_));
         } else {
-            arena.KeepText(value, Room_, 0);  // the room goes back whole
-            arena.SetText(value, Spill_);
+            Arena_.KeepText(value, Room_, 0);  // the room goes back whole
+            Arena_.SetText(value, Spill_);
         }
     }
 
@@ -674,11 +681,13 @@ private:
         Spill_.append(bytes, n);
     }
 
+    TXmlArena& Arena_;
     std::string& Spill_;
     char* Room_;
     char* Out_;
     char* End_;
     bool Spilled_ = false;
+    bool Kept_ = false;
 };
 
 // Character data up to the next "<" or the end, references decoded, as value.
@@ -713,7 +722,7 @@ void TXmlParser::CollectText(XmlValue& value) {
         end = Src_.End();
         p = Scan::FindTextStop(start, end);
     }
-    out.Keep(Arena_, value);
+    out.Keep(value);
 }
 
 // ---- Constructs ---------------------------------------------------------------
