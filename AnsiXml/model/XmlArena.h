@@ -100,8 +100,8 @@ public:
     // copy of varying length: it reads InlineText bytes from text on,
     // whatever size is, so they must all be readable (a reader's window).
     static void SetInlineText(XmlValue& target, const char* text, size_t size) noexcept {
-        const auto kind = static_cast<uint16_t>(ValueKind::String);
         if constexpr (std::endian::native == std::endian::little) {
+            const auto kind = static_cast<uint16_t>(ValueKind::String);
             // The two words of the value made in registers: kind, length and
             // the first 5 bytes, then the other 8; the bytes past the text
             // are zero, as SetText leaves them.
@@ -119,10 +119,7 @@ public:
             std::memcpy(target.Raw_, &low, 8);
             std::memcpy(target.Raw_ + 8, &high, 8);
         } else {
-            std::memset(target.Raw_, 0, sizeof target.Raw_);
-            std::memcpy(target.Raw_, &kind, 2);
-            target.Raw_[2] = static_cast<unsigned char>(size);
-            std::memcpy(target.Raw_ + 3, text, size);
+            SetInline(target, {text, size});
         }
     }
     // ---- Texts written in place ----

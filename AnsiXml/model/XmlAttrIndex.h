@@ -17,9 +17,9 @@ namespace AnsiXml {
 // ----------------------------------------------------------------------------
 
 // Sets the attributes that a reader meets on one branch after another (the
-// readers give attributes to elements and instructions only): a name
-// that the node holds has its value replaced in place, a new one is appended,
-// as SetAttr does. A node's first few attributes are found by SetAttr's scan;
+// readers give attributes to elements and instructions only): a name that
+// the node holds has its value replaced in place, a new one is appended, as
+// SetAttr does. A node's first few attributes are found by SetAttr's scan;
 // past them, through an index of the node's name ids, so that a node with a
 // hundred thousand attributes reads in linear time. The index is scratch that
 // one reader reuses for every node.
